@@ -99,26 +99,13 @@ template <class T> void destroyOwned(lua_State* L, int index) {
 }
 
 // Runs body() (which returns the number of results, as a lua_CFunction does) and answers what it
-// answers. A C++ exception thrown out of body becomes the Lua error "<where>: <what>", raised after the
-// handler has ended and the exception object is gone.
-template <class Body> int guarded(lua_State* L, const char* where, Body&& body) {
-    char message[256];
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        detail::copyMessage(message, "not enough memory");
-    } catch (const std::exception& e) {
-        detail::copyMessage(message, e.what());
-    } catch (...) {
-        detail::copyMessage(message, "unknown C++ exception");
-    }
-    return luaL_error(L, "%s: %s", where, message);
-}
-
-// As above, but an exception is answered by onFailure(L, what), for functions whose failure is an
-// answer (no value, nil, false) rather than an error. onFailure itself must not throw.
+// answers. A C++ exception thrown out of body is answered by onFailure(L, where, what), called after the
+// handler has ended and the exception object is gone: for functions whose failure is an answer (no value,
+// nil, false). onFailure itself must not throw; it may raise a Lua error.
 template <class Body, class OnFailure>
 int guarded(lua_State* L, const char* where, Body&& body, OnFailure&& onFailure) {
+    static_assert(std::is_invocable_r_v<int, OnFailure, lua_State*, const char*, const char*>,
+                  "onFailure(L, where, what) answers the number of results");
     char message[256];
     try {
         return body();
@@ -129,9 +116,17 @@ int guarded(lua_State* L, const char* where, Body&& body, OnFailure&& onFailure)
     } catch (...) {
         detail::copyMessage(message, "unknown C++ exception");
     }
-    static_assert(std::is_invocable_r_v<int, OnFailure, lua_State*, const char*, const char*>,
-                  "onFailure(L, where, what) answers the number of results");
     return onFailure(L, where, message);
+}
+
+// The usual failure: the Lua error "<where>: <what>".
+inline int raiseFailure(lua_State* L, const char* where, const char* what) {
+    return luaL_error(L, "%s: %s", where, what);
+}
+
+// Runs body() as above; a C++ exception becomes the Lua error "<where>: <what>".
+template <class Body> int guarded(lua_State* L, const char* where, Body&& body) {
+    return guarded(L, where, std::forward<Body>(body), raiseFailure);
 }
 
 } // namespace luaboundary
