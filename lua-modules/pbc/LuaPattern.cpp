@@ -58,7 +58,8 @@ uint64_t integerOf(lua_State* L, int index, char letter, const FieldDescriptor* 
     return letter == 'u' ? unsignedBits(n) : signedBits(n);
 }
 
-// Reads the bytes of an 's' or 'm' value at `index` into `out` after its tag; pushes nothing that stays.
+// The bytes of an 's' or 'm' value at `index`; what it pushes (a pointer's region) keeps them alive until
+// the caller resets the stack.
 std::string_view bytesOf(lua_State* L, int index, char letter, const FieldDescriptor* f) {
     if (letter == 'm' && lua_istable(L, index)) {
         lua_rawgeti(L, index, 1);
@@ -110,11 +111,6 @@ struct PackState {
     std::string packed;
 };
 
-// Pushes a field's default in the letter's form.
-void pushDefault(lua_State* L, char letter, const FieldDescriptor* f);
-// Pushes one occurrence from the wire in the letter's form.
-void pushWireValue(lua_State* L, char letter, const FieldDescriptor* f, const WireValue& v);
-
 void pushInteger(lua_State* L, char letter, uint64_t v) {
     switch (letter) {
     case 'i':
@@ -142,6 +138,7 @@ void pushInteger(lua_State* L, char letter, uint64_t v) {
     }
 }
 
+// Pushes a field's default in the letter's form.
 void pushDefault(lua_State* L, char letter, const FieldDescriptor* f) {
     if (std::isupper(static_cast<unsigned char>(letter))) {
         lua_newtable(L);
@@ -161,6 +158,7 @@ void pushDefault(lua_State* L, char letter, const FieldDescriptor* f) {
     }
 }
 
+// Pushes one occurrence from the wire in the letter's form.
 void pushWireValue(lua_State* L, char letter, const FieldDescriptor* f, const WireValue& v) {
     const char kind = char(std::tolower(static_cast<unsigned char>(letter)));
     if (isInteger(f))
