@@ -1,7 +1,12 @@
-// The message model behind the "protobuf.c" module, over the protobuf library's descriptor pool and
-// dynamic messages: an environment of registered types (from FileDescriptorSet data, as `protoc -o`
-// writes it), read access to decoded messages and write access to messages being built, both by field
-// name. Numbers cross as doubles, the Lua number type. No Lua here.
+// The type registry behind the "protobuf.c" module: a descriptor pool and a dynamic-message factory of
+// the protobuf library, filled from FileDescriptorSet data (as `protoc -o` writes it) under pbc's rules.
+// No Lua here.
+//
+// Registration rules: files come in any order within a set and may import files of earlier sets; a file
+// whose name is already known is skipped; the pool starts out knowing descriptor.proto. Every file is
+// taken as proto2 whatever its `syntax` says (repeated scalars are packed only with [packed=true],
+// every optional field has presence), and oneofs and map entries become plain optional fields and
+// repeated entry messages, as pbc has them.
 #pragma once
 
 #include <google/protobuf/descriptor.h>
@@ -14,74 +19,51 @@
 
 namespace pbc {
 
-// What _env_type reports for a type or a field: 0 when it does not exist, otherwise one of these, plus
-// `repeatedFlag` for a repeated field.
+// The type codes the module reports for a field: what kind of Lua value carries it.
 enum TypeCode : int {
-    typeMissing = 0,
-    typeInteger = 1,
-    typeReal = 2,
-    typeBool = 3,
-    typeEnum = 4,
-    typeString = 5,
-    typeMessage = 6,
-    typeBytes = 7,
+    typeUnknown = 0,
+    typeInt32 = 1,   // int32, sint32
+    typeReal = 2,    // float, double
+    typeBool = 3,    //
+    typeEnum = 4,    //
+    typeString = 5,  //
+    typeMessage = 6, //
+    typeFixed64 = 7, // fixed64, sfixed64
+    typeFixed32 = 8, // fixed32, sfixed32
+    typeBytes = 9,   //
+    typeInt64 = 10,  // int64, sint64
+    typeUInt = 11,   // uint32, uint64
     repeatedFlag = 128,
 };
 
 class Environment {
   public:
     Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
 
-    // Adds every file of a serialized FileDescriptorSet; files must come after the files they import.
-    // A file already registered with the same content is accepted again. On failure returns false and
-    // sets lastError; files built before the failing one stay registered.
-    bool registerDescriptorSet(std::string_view data);
+    // Registers the files of a serialized FileDescriptorSet. On failure returns false and sets
+    // lastError; files built before the failure stay registered.
+    bool registerSet(std::string_view data);
 
     const google::protobuf::Descriptor* findMessage(std::string_view name) const;
-    int typeCode(std::string_view typeName, std::string_view fieldName) const;
-    // A new empty message of the type, or null.
+    const google::protobuf::EnumDescriptor* findEnum(std::string_view name) const;
+    // A new empty message of a type of this environment.
     std::unique_ptr<google::protobuf::Message> newMessage(const google::protobuf::Descriptor* type);
-    // The message of type `typeName` decoded from `data` (required fields may be missing), or null with
-    // lastError set.
-    std::unique_ptr<google::protobuf::Message> decode(std::string_view typeName, std::string_view data);
 
     std::string lastError;
 
   private:
+    bool buildFile(const google::protobuf::FileDescriptorProto& file);
+
     google::protobuf::DescriptorPool pool_;
-    google::protobuf::DynamicMessageFactory factory_;
+    google::protobuf::DynamicMessageFactory factory_; // after pool_: its prototypes refer to the pool
 };
 
-// A message inside a tree. The root keeps the whole tree, the environment keeps the types and the default
-// instances that unset sub-messages point to, so a reference stays valid however the Lua side drops the
-// others.
-struct MessageRef {
-    std::shared_ptr<Environment> env;
-    std::shared_ptr<google::protobuf::Message> root;
-    google::protobuf::Message* message; // the writable message, for a message being built
-    const google::protobuf::Message* view;
-};
-
-// Reading by field name; `index` selects the element of a repeated field and is ignored otherwise. Each
-// returns false (and sets nothing) for an unknown field, a field of another kind or an index out of range.
-// Unset singular fields read as their default.
-bool readInteger(const google::protobuf::Message& m, std::string_view field, int index, double& out);
-bool readReal(const google::protobuf::Message& m, std::string_view field, int index, double& out);
-// Strings and bytes as they are; an enum as its value's name.
-bool readString(const google::protobuf::Message& m, std::string_view field, int index, std::string& out);
-const google::protobuf::Message* readMessage(const google::protobuf::Message& m, std::string_view field,
-                                             int index);
-// Elements of a repeated field, or 1 or 0 for a singular field that is set or not; -1 for an unknown field.
-int fieldSize(const google::protobuf::Message& m, std::string_view field);
-
-// Writing by field name: a repeated field gets a new element, a singular field is set. Each returns null
-// on success or a message saying why the value was refused.
-const char* writeInteger(google::protobuf::Message& m, std::string_view field, double value);
-const char* writeReal(google::protobuf::Message& m, std::string_view field, double value);
-// Strings and bytes as they are; an enum by its value's name.
-const char* writeString(google::protobuf::Message& m, std::string_view field, std::string_view value);
-// The sub-message to fill in (a new element of a repeated field), or null with `error` set.
-google::protobuf::Message* writeMessage(google::protobuf::Message& m, std::string_view field,
-                                        const char*& error);
+// The field of that name, or null (also for groups, which the module does not support).
+const google::protobuf::FieldDescriptor* findField(const google::protobuf::Descriptor* type,
+                                                   std::string_view name);
+// The type code of a field, with repeatedFlag added for a repeated field.
+int typeCode(const google::protobuf::FieldDescriptor* field);
 
 } // namespace pbc
