@@ -104,6 +104,22 @@ int copyFunction(lua_State* L) {
     return 0;
 }
 
+// Loading a script file pushes error messages, which allocates.
+struct ChunkLoad {
+    LuaStack* stack;
+    const char* bytes;
+    int size;
+    const char* chunkName;
+    int status;
+};
+
+int loadChunk(lua_State* L) {
+    auto* load = static_cast<ChunkLoad*>(lua_touserdata(L, 1));
+    load->status = load->stack->luaLoadBuffer(L, load->bytes, load->size, load->chunkName);
+    luaprotected::keepResult(L);
+    return 0;
+}
+
 struct ObjectRemoval {
     int refid;
 };
@@ -271,9 +287,12 @@ int LuaStack::executeScriptFile(const char* filename) {
         cocos2d::log("[LUA ERROR] can't read the script file %s", fullPath.c_str());
         return 0;
     }
-    std::string chunkName = "@" + fullPath;
-    if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()),
-                      static_cast<int>(data.getSize()), chunkName.c_str()) != 0) {
+    const std::string chunkName = "@" + fullPath;
+    ChunkLoad load{this, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
+                   chunkName.c_str(), 0};
+    if (!luaprotected::run(_state, loadChunk, &load, "executeScriptFile")) return 0;
+    luaprotected::takeResult(_state);
+    if (load.status != 0) {
         lua_pop(_state, 1);
         return 0;
     }

@@ -147,7 +147,10 @@ int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, cons
             return loadText(L, plain.empty() ? "" : reinterpret_cast<const char*>(plain.data()), plain.size(),
                             chunkName);
         },
-        [](lua_State*, const char*, const char*) { return notDecrypted; });
+        [](lua_State*, const char* where, const char* what) {
+            cocos2d::log("[LUA ERROR] %s: %s", where, what);
+            return notDecrypted;
+        });
     if (status == notDecrypted) {
         lua_pushfstring(L, "%s: the signed chunk can't be decrypted", chunkName);
         cocos2d::log("[LUA ERROR] %s", lua_tostring(L, -1));
