@@ -169,20 +169,27 @@ bool FileUtils::readFile(const std::string& filename, std::vector<unsigned char>
         if (_popupNotify) log("FileUtils: no file found for %s", filename.c_str());
         return false;
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, forever if none comes; opened so,
+    // it is refused below like every file that is not a regular one.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (_popupNotify) log("FileUtils: can't open %s", path.c_str());
         return false;
     }
     struct stat info;
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok && static_cast<std::uintmax_t>(info.st_size) > maxFileSize) {
+    if (!ok) {
+        if (_popupNotify) log("FileUtils: %s is not a regular file", path.c_str());
+        ::close(fd);
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maxFileSize) {
         log("FileUtils: %s is larger than the %zu bytes a file may have", path.c_str(), maxFileSize);
         ::close(fd);
         return false;
     }
     try {
-        if (ok) bytes.reserve(static_cast<std::size_t>(info.st_size));
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
         unsigned char buffer[65536];
         while (ok) {
             ssize_t got = ::read(fd, buffer, sizeof buffer);

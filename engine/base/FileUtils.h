@@ -42,8 +42,9 @@ class FileUtils {
     // Creates the folder with its missing parents; true when it exists afterwards.
     bool createDirectory(const std::string& dirPath) const;
 
-    // The file's bytes, found as fullPathForFilename finds it. A missing or unreadable file, or one
-    // larger than the 2 GiB the engine's loaders can take, gives an empty result.
+    // The file's bytes, found as fullPathForFilename finds it. A missing or unreadable file, one that
+    // is not a regular file (a named pipe is refused, never waited on), or one larger than the 2 GiB
+    // the engine's loaders can take, gives an empty result.
     Data getDataFromFile(const std::string& filename) const;
     std::string getStringFromFile(const std::string& filename) const;
 

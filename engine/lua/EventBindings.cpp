@@ -2,6 +2,7 @@
 
 #include "base/Director.h"
 #include "lua/LuaBasicConversions.h"
+#include "lua/LuaProtected.h"
 #include "lua/LuaStack.h"
 #include "lua/tolua_fix.h"
 
@@ -95,13 +96,27 @@ int dispatcherRemoveEventListener(lua_State* L) {
     return 0;
 }
 
+struct ListenerCall {
+    LuaStack* stack;
+    int handler;
+    EventCustom* event;
+};
+
+int callListenerProtected(lua_State* L) {
+    const auto* call = static_cast<const ListenerCall*>(lua_touserdata(L, 1));
+    call->stack->pushObject(call->event, "cc.EventCustom");
+    call->stack->executeFunctionByHandler(call->handler, 1);
+    return 0;
+}
+
 // Hands the event to the Lua function kept under handler. The event is pushed as a plain custom event,
-// so the function can ask for its name and nothing more.
+// so the function can ask for its name and nothing more. Pushing it allocates, which can run a script's
+// finalizer, so the whole call runs protected.
 void callLuaListener(LuaStack* stack, int handler, EventCustom* event) {
     lua_State* L = stack->getLuaState();
     const int top = lua_gettop(L);
-    stack->pushObject(event, "cc.EventCustom");
-    stack->executeFunctionByHandler(handler, 1);
+    ListenerCall call{stack, handler, event};
+    luaprotected::run(L, callListenerProtected, &call, "a listener of an engine event");
     lua_settop(L, top);
 }
 

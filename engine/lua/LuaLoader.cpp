@@ -3,6 +3,8 @@
 #include "base/FileUtils.h"
 #include "lua/LuaStack.h"
 
+#include "LuaBoundary.h"
+
 #include <sys/stat.h>
 #include <vector>
 
@@ -27,40 +29,51 @@ std::string replaceAll(std::string text, char from, const std::string& to) {
     return out;
 }
 
-std::vector<std::string> candidateFiles(lua_State* L, const std::string& modulePath) {
+// What a search holds while it calls Lua; Lua-owned (pushOwned), so that a Lua error raised in the
+// middle (a script's finalizer, a package table that refuses to be read) leaks nothing.
+struct ModuleSearch {
+    std::string moduleName;
+    std::string modulePath;
     std::vector<std::string> candidates;
+    std::string notFound;
+    std::string fullPath;
+    std::string chunkName;
+    cocos2d::Data data;
+};
+
+void collectCandidates(lua_State* L, ModuleSearch& search) {
     lua_getglobal(L, "package");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "path");
-        std::string templates = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        const char* path = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        // From here to the end no Lua call raises.
+        const std::string templates = path;
         lua_pop(L, 1);
         std::size_t start = 0;
         while (start <= templates.size()) {
             std::size_t end = templates.find(';', start);
             if (end == std::string::npos) end = templates.size();
-            std::string path = replaceAll(templates.substr(start, end - start), '?', modulePath);
-            if (!path.empty()) {
-                if (endsWith(path, ".lua")) candidates.push_back(path + "c");
-                candidates.push_back(path);
+            std::string candidate = replaceAll(templates.substr(start, end - start), '?', search.modulePath);
+            if (!candidate.empty()) {
+                if (endsWith(candidate, ".lua")) search.candidates.push_back(candidate + "c");
+                search.candidates.push_back(std::move(candidate));
             }
             start = end + 1;
         }
     }
     lua_pop(L, 1);
-    candidates.push_back(modulePath + ".luac");
-    candidates.push_back(modulePath + ".lua");
-    return candidates;
+    search.candidates.push_back(search.modulePath + ".luac");
+    search.candidates.push_back(search.modulePath + ".lua");
 }
 
-// Leaves the loaded chunk, the "not found" text or an error message on the stack. Every C++ object
-// is gone before the caller raises an error.
-SearchOutcome searchModule(lua_State* L) {
+// Leaves the loaded chunk, the "not found" text or an error message on the stack.
+SearchOutcome searchModule(lua_State* L, ModuleSearch& search) {
     const char* nameArgument = lua_tostring(L, 1);
     if (nameArgument == nullptr) {
         lua_pushstring(L, "\n\tno module name given to the engine's searcher");
         return SearchOutcome::NotFound;
     }
-    std::string moduleName(nameArgument);
+    search.moduleName = nameArgument;
     LuaStack* stack = LuaStack::fromState(L);
     if (stack == nullptr) {
         lua_pushstring(L, "\n\tno engine Lua stack for this state");
@@ -68,38 +81,119 @@ SearchOutcome searchModule(lua_State* L) {
     }
 
     auto* fileUtils = cocos2d::FileUtils::getInstance();
-    std::string notFound;
-    for (const std::string& candidate : candidateFiles(L, replaceAll(moduleName, '.', "/"))) {
-        std::string fullPath = fileUtils->fullPathForFilename(candidate);
-        if (fullPath.empty() || !fileUtils->isFileExist(fullPath)) {
-            notFound += "\n\tno file '" + candidate + "'";
+    search.modulePath = replaceAll(search.moduleName, '.', "/");
+    collectCandidates(L, search);
+    for (const std::string& candidate : search.candidates) {
+        search.fullPath = fileUtils->fullPathForFilename(candidate);
+        if (search.fullPath.empty() || !fileUtils->isFileExist(search.fullPath)) {
+            search.notFound += "\n\tno file '" + candidate + "'";
             continue;
         }
-        cocos2d::Data data;
-        if (!readChunkFile(fullPath, data)) {
+        if (!readChunkFile(search.fullPath, search.data)) {
             lua_pushfstring(L, "error loading module '%s' from file '%s':\n\tcan't read the file",
-                            moduleName.c_str(), fullPath.c_str());
+                            search.moduleName.c_str(), search.fullPath.c_str());
             return SearchOutcome::Failed;
         }
-        std::string chunkName = "@" + fullPath;
-        if (stack->luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()),
-                                 static_cast<int>(data.getSize()), chunkName.c_str()) != 0) {
-            lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", moduleName.c_str(),
-                            fullPath.c_str(), lua_tostring(L, -1));
+        search.chunkName = "@" + search.fullPath;
+        if (stack->luaLoadBuffer(L, reinterpret_cast<const char*>(search.data.getBytes()),
+                                 static_cast<int>(search.data.getSize()), search.chunkName.c_str()) != 0) {
+            lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", search.moduleName.c_str(),
+                            search.fullPath.c_str(), lua_tostring(L, -1));
             lua_remove(L, -2);
             return SearchOutcome::Failed;
         }
         return SearchOutcome::Loaded;
     }
-    lua_pushlstring(L, notFound.data(), notFound.size());
+    lua_pushlstring(L, search.notFound.data(), search.notFound.size());
     return SearchOutcome::NotFound;
 }
 
 } // namespace
 
 int cocos2dx_lua_loader(lua_State* L) {
-    if (searchModule(L) == SearchOutcome::Failed) return lua_error(L);
-    return 1;
+    return luaboundary::guarded(L, "the engine's module searcher", [L]() -> int {
+        ModuleSearch& search = luaboundary::pushOwned<ModuleSearch>(L);
+        const int owned = lua_gettop(L);
+        const SearchOutcome outcome = searchModule(L, search);
+        luaboundary::destroyOwned<ModuleSearch>(L, owned);
+        if (outcome == SearchOutcome::Failed) return lua_error(L);
+        return 1;
+    });
+}
+
+namespace {
+
+// Where Lua's own searchers would look for the module: the templates of package.path (or cpath) with
+// "?" replaced, in order. Stops at the first candidate that exists: "" when it is one Lua's searcher
+// may open, the candidate itself when it is a special file, which that searcher must not open.
+struct GuardScan {
+    std::string name;
+    std::string root;
+    std::string templates;
+    std::string special;
+};
+
+// False when the scan found a special file (kept in scan.special); true when it found a candidate Lua
+// may open, or none.
+bool firstCandidateIsSafe(GuardScan& scan, const std::string& moduleFile) {
+    std::size_t start = 0;
+    while (start <= scan.templates.size()) {
+        std::size_t end = scan.templates.find(';', start);
+        if (end == std::string::npos) end = scan.templates.size();
+        const std::string candidate = replaceAll(scan.templates.substr(start, end - start), '?', moduleFile);
+        start = end + 1;
+        struct stat info;
+        if (candidate.empty() || ::stat(candidate.c_str(), &info) != 0) continue;
+        if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return true;
+        scan.special = candidate;
+        return false;
+    }
+    return true;
+}
+
+// Reads package[field] into scan.templates.
+void readTemplates(lua_State* L, const char* field, GuardScan& scan) {
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "package");
+    const char* text = nullptr;
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, field);
+        if (lua_isstring(L, -1)) text = lua_tostring(L, -1);
+    }
+    // The text stays valid while it is on the stack.
+    scan.templates = text != nullptr ? text : "";
+    lua_settop(L, top);
+}
+
+} // namespace
+
+int specialFileSearcher(lua_State* L) {
+    return luaboundary::guarded(L, "the engine's special-file guard", [L]() -> int {
+        const char* name = lua_tostring(L, 1);
+        if (name == nullptr) return 0;
+        GuardScan& scan = luaboundary::pushOwned<GuardScan>(L);
+        const int owned = lua_gettop(L);
+        scan.name = name;
+        scan.root = scan.name.substr(0, scan.name.find('.'));
+        // Lua's searchers in their order: the Lua file along path, the library along cpath, then the
+        // library of the name's root (before its first dot) along cpath.
+        readTemplates(L, "path", scan);
+        bool safe = firstCandidateIsSafe(scan, replaceAll(scan.name, '.', "/"));
+        if (safe) {
+            readTemplates(L, "cpath", scan);
+            safe = firstCandidateIsSafe(scan, replaceAll(scan.name, '.', "/")) &&
+                   (scan.root == scan.name || firstCandidateIsSafe(scan, scan.root));
+        }
+        if (safe) {
+            luaboundary::destroyOwned<GuardScan>(L, owned);
+            lua_pushliteral(L, "");
+            return 1;
+        }
+        lua_pushfstring(L, "error loading module '%s' from file '%s':\n\tnot a regular file",
+                        scan.name.c_str(), scan.special.c_str());
+        luaboundary::destroyOwned<GuardScan>(L, owned);
+        return lua_error(L);
+    });
 }
 
 bool readChunkFile(const std::string& fullPath, cocos2d::Data& data) {

@@ -6,6 +6,7 @@
 #include "lua/EngineBindings.h"
 #include "lua/LuaBasicConversions.h"
 #include "lua/LuaLoader.h"
+#include "lua/LuaProtected.h"
 #include "lua/tolua_fix.h"
 
 #include <cstdint>
@@ -21,6 +22,111 @@ constexpr const char* callbackErrorHandlerName = "__G__TRACKBACK__";
 bool endsWith(const std::string& text, const char* suffix) {
     std::size_t length = std::char_traits<char>::length(suffix);
     return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+// Reading a global, or a field of package, runs the metatables a script set on _G or on package (a
+// "strict" _G raises on unknown names), and the handler registry (toluafix) allocates, which can run a
+// script's finalizer. These are called from native code at any moment (start-up, an object's
+// destruction, an engine callback), so they run protected (LuaProtected.h). Each body takes its
+// argument as a light userdata at index 1.
+
+struct SearchPathChange {
+    const char* path;
+};
+
+int appendPackagePath(lua_State* L) {
+    const auto* change = static_cast<const SearchPathChange*>(lua_touserdata(L, 1));
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) return 0;
+    lua_getfield(L, -1, "path");
+    if (lua_isstring(L, -1) && lua_objlen(L, -1) > 0) {
+        lua_pushfstring(L, "%s;%s/?.lua", lua_tostring(L, -1), change->path);
+    } else {
+        lua_pushfstring(L, "%s/?.lua", change->path);
+    }
+    lua_setfield(L, -3, "path");
+    return 0;
+}
+
+struct LoaderChange {
+    lua_CFunction func;
+};
+
+int insertLoader(lua_State* L) {
+    const lua_CFunction func = static_cast<const LoaderChange*>(lua_touserdata(L, 1))->func;
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) return 0;
+    lua_getfield(L, -1, "loaders");
+    if (!lua_istable(L, -1)) return 0;
+    const int loaders = lua_gettop(L);
+    // Behind the preload searcher (position 1), ahead of Lua's own file searchers.
+    for (int i = static_cast<int>(lua_objlen(L, loaders)); i >= 2; --i) {
+        lua_rawgeti(L, loaders, i);
+        lua_rawseti(L, loaders, i + 1);
+    }
+    lua_pushcfunction(L, func);
+    lua_rawseti(L, loaders, 2);
+    return 0;
+}
+
+int forgetLoadedModule(lua_State* L) {
+    const char* name = static_cast<const char*>(lua_touserdata(L, 1));
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) return 0;
+    lua_getfield(L, -1, "loaded");
+    if (!lua_istable(L, -1)) return 0;
+    lua_pushstring(L, name);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    return 0;
+}
+
+struct HandlerWork {
+    int handler;
+    int result;
+};
+
+int readFunction(lua_State* L) {
+    toluafix_get_function_by_refid(L, static_cast<const HandlerWork*>(lua_touserdata(L, 1))->handler);
+    luaprotected::keepResult(L);
+    return 0;
+}
+
+int removeFunction(lua_State* L) {
+    toluafix_remove_function_by_refid(L, static_cast<const HandlerWork*>(lua_touserdata(L, 1))->handler);
+    return 0;
+}
+
+int copyFunction(lua_State* L) {
+    auto* work = static_cast<HandlerWork*>(lua_touserdata(L, 1));
+    toluafix_get_function_by_refid(L, work->handler);
+    work->result = toluafix_ref_function(L, lua_gettop(L), 0);
+    return 0;
+}
+
+// Loading a script file pushes error messages, which allocates.
+struct ChunkLoad {
+    LuaStack* stack;
+    const char* bytes;
+    int size;
+    const char* chunkName;
+    int status;
+};
+
+int loadChunk(lua_State* L) {
+    auto* load = static_cast<ChunkLoad*>(lua_touserdata(L, 1));
+    load->status = load->stack->luaLoadBuffer(L, load->bytes, load->size, load->chunkName);
+    luaprotected::keepResult(L);
+    return 0;
+}
+
+struct ObjectRemoval {
+    int refid;
+};
+
+int removeObject(lua_State* L) {
+    toluafix_remove_ccobject_by_refid(L, static_cast<const ObjectRemoval*>(lua_touserdata(L, 1))->refid);
+    return 0;
 }
 
 } // namespace
@@ -98,84 +204,48 @@ bool LuaStack::init() {
     register_all_cocos2dx_deprecated(_state);
     register_all_cocos2dx_manual_deprecated(_state);
     tolua_script_handler_mgr_open(_state);
+    // Each goes right behind package.preload, so the engine's searcher comes first, then the guard,
+    // then Lua's own file searchers.
+    addLuaLoader(specialFileSearcher);
     addLuaLoader(cocos2dx_lua_loader);
     return true;
 }
 
 void LuaStack::addSearchPath(const char* path) {
     if (path == nullptr) return;
-    lua_getglobal(_state, "package");
-    if (!lua_istable(_state, -1)) {
-        lua_pop(_state, 1);
-        return;
-    }
-    lua_getfield(_state, -1, "path");
-    std::string searchPath = lua_isstring(_state, -1) ? lua_tostring(_state, -1) : "";
-    lua_pop(_state, 1);
-    if (!searchPath.empty()) searchPath += ';';
-    searchPath += path;
-    searchPath += "/?.lua";
-    lua_pushlstring(_state, searchPath.data(), searchPath.size());
-    lua_setfield(_state, -2, "path");
-    lua_pop(_state, 1);
+    SearchPathChange change{path};
+    luaprotected::run(_state, appendPackagePath, &change, "addSearchPath");
 }
 
 void LuaStack::addLuaLoader(lua_CFunction func) {
     if (func == nullptr) return;
-    lua_getglobal(_state, "package");
-    if (!lua_istable(_state, -1)) {
-        lua_pop(_state, 1);
-        return;
-    }
-    lua_getfield(_state, -1, "loaders");
-    if (!lua_istable(_state, -1)) {
-        lua_pop(_state, 2);
-        return;
-    }
-    int loaders = lua_gettop(_state);
-    // Behind the preload searcher (position 1), ahead of Lua's own file searchers.
-    for (int i = static_cast<int>(lua_objlen(_state, loaders)); i >= 2; --i) {
-        lua_rawgeti(_state, loaders, i);
-        lua_rawseti(_state, loaders, i + 1);
-    }
-    lua_pushcfunction(_state, func);
-    lua_rawseti(_state, loaders, 2);
-    lua_pop(_state, 2);
+    LoaderChange change{func};
+    luaprotected::run(_state, insertLoader, &change, "addLuaLoader");
 }
 
 int LuaStack::reload(const char* moduleFileName) {
     if (moduleFileName == nullptr || moduleFileName[0] == '\0') return 0;
-    lua_getglobal(_state, "package");
-    if (lua_istable(_state, -1)) {
-        lua_getfield(_state, -1, "loaded");
-        if (lua_istable(_state, -1)) {
-            lua_pushstring(_state, moduleFileName);
-            lua_pushnil(_state);
-            lua_rawset(_state, -3);
-        }
-        lua_pop(_state, 1);
-    }
-    lua_pop(_state, 1);
-    lua_getglobal(_state, "require");
+    luaprotected::run(_state, forgetLoadedModule, const_cast<char*>(moduleFileName), "reload");
+    luaprotected::pushGlobal(_state, "require", luaprotected::Failure::Logged);
     lua_pushstring(_state, moduleFileName);
     return executeFunction(1);
 }
 
 void LuaStack::removeScriptObjectByObject(cocos2d::Ref* object) {
     if (object == nullptr || object->_luaID == 0) return;
-    toluafix_remove_ccobject_by_refid(_state, object->_luaID);
+    ObjectRemoval removal{object->_luaID};
+    luaprotected::run(_state, removeObject, &removal, "removeScriptObjectByObject");
     object->_luaID = 0;
 }
 
 void LuaStack::removeScriptHandler(int handler) {
-    toluafix_remove_function_by_refid(_state, handler);
+    HandlerWork work{handler, 0};
+    luaprotected::run(_state, removeFunction, &work, "removeScriptHandler");
 }
 
 int LuaStack::reallocateScriptHandler(int handler) {
-    toluafix_get_function_by_refid(_state, handler);
-    int newHandler = toluafix_ref_function(_state, -1, 0);
-    lua_pop(_state, 1);
-    return newHandler;
+    HandlerWork work{handler, 0};
+    return luaprotected::run(_state, copyFunction, &work, "reallocateScriptHandler") ? work.result : 0;
 }
 
 int LuaStack::executeString(const char* codes) {
@@ -217,9 +287,12 @@ int LuaStack::executeScriptFile(const char* filename) {
         cocos2d::log("[LUA ERROR] can't read the script file %s", fullPath.c_str());
         return 0;
     }
-    std::string chunkName = "@" + fullPath;
-    if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()),
-                      static_cast<int>(data.getSize()), chunkName.c_str()) != 0) {
+    const std::string chunkName = "@" + fullPath;
+    ChunkLoad load{this, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
+                   chunkName.c_str(), 0};
+    if (!luaprotected::run(_state, loadChunk, &load, "executeScriptFile")) return 0;
+    luaprotected::takeResult(_state);
+    if (load.status != 0) {
         lua_pop(_state, 1);
         return 0;
     }
@@ -228,7 +301,7 @@ int LuaStack::executeScriptFile(const char* filename) {
 
 int LuaStack::executeGlobalFunction(const char* functionName) {
     if (functionName == nullptr) return 0;
-    lua_getglobal(_state, functionName);
+    luaprotected::pushGlobal(_state, functionName, luaprotected::Failure::Logged);
     return executeFunction(0);
 }
 
@@ -326,7 +399,9 @@ void LuaStack::pushLuaValueArray(const LuaValueArray& array) {
 }
 
 bool LuaStack::pushFunctionByHandler(int handler) {
-    toluafix_get_function_by_refid(_state, handler);
+    HandlerWork work{handler, 0};
+    if (!luaprotected::run(_state, readFunction, &work, "pushFunctionByHandler")) return false;
+    luaprotected::takeResult(_state);
     if (!lua_isfunction(_state, -1)) {
         cocos2d::log("[LUA ERROR] function refid '%d' does not reference a Lua function", handler);
         lua_pop(_state, 1);
@@ -347,8 +422,9 @@ int LuaStack::executeFunction(int numArgs) {
         return 0;
     }
 
+    // A handler that cannot be read is no handler; the script learns nothing of it, as without one.
     int handlerIndex = 0;
-    lua_getglobal(_state, errorHandlerName);
+    luaprotected::pushGlobal(_state, errorHandlerName, luaprotected::Failure::Quiet);
     if (!lua_isfunction(_state, -1)) {
         lua_pop(_state, 1);
     } else {
@@ -385,7 +461,7 @@ bool callWithHandler(lua_State* L, int numArgs, int numResults, const char* hand
                      int& handlerIndex, int& base) {
     int functionIndex = lua_gettop(L) - numArgs;
     handlerIndex = 0;
-    lua_getglobal(L, handlerName);
+    luaprotected::pushGlobal(L, handlerName, luaprotected::Failure::Quiet);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
     } else {

@@ -109,7 +109,11 @@ class LuaStack : public cocos2d::Ref {
     std::string scriptKeyText;
 
   private:
+    struct ZipPackageLoad;
+
     void registerInState();
     bool isSigned(const char* chunk, std::size_t size) const;
+    // Loads the package with its working state Lua-owned; leaves the stack as it found it.
     bool loadZipPackage(lua_State* L, const char* zipFilePath);
+    bool loadZipPackage(lua_State* L, ZipPackageLoad& load);
 };

@@ -6,12 +6,16 @@
 #include "crypto/Xxtea.h"
 #include "zip/Unzip.h"
 
-#include <climits>
+#include "LuaBoundary.h"
+
 #include <cstring>
-#include <new>
+#include <string>
 #include <vector>
 
 namespace {
+
+// The build setting HOST_SCRIPT_PACKAGE_ENTRY_LIMIT: the largest entry inflated in memory.
+constexpr std::size_t packageEntryLimit = HOST_SCRIPT_PACKAGE_ENTRY_LIMIT;
 
 constexpr unsigned char byteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
@@ -37,26 +41,79 @@ std::string moduleNameOfEntry(const std::string& entry) {
     return name;
 }
 
-// The current entry's bytes; false for an entry that can't be read, is larger than the loaders can
-// take, or fails its checksum.
-bool readCurrentEntry(cocos2d::unzFile zip, std::vector<unsigned char>& content) {
+} // namespace
+
+// What loading a zip package holds while it calls Lua; Lua-owned (pushOwned), so that a Lua error
+// raised in the middle (a script's finalizer, running out of memory) frees the file data and closes
+// the archive when the collector comes by.
+struct LuaStack::ZipPackageLoad {
+    std::string path;
+    cocos2d::Data data;
+    std::vector<unsigned char> plain;
+    cocos2d::unzFile zip = nullptr;
+    std::vector<unsigned char> content;
+    std::string moduleName;
+    std::string chunkName;
+
+    ZipPackageLoad() = default;
+    ZipPackageLoad(const ZipPackageLoad&) = delete;
+    ZipPackageLoad& operator=(const ZipPackageLoad&) = delete;
+    ~ZipPackageLoad() {
+        if (zip != nullptr) cocos2d::unzClose(zip);
+    }
+};
+
+namespace {
+
+// The current entry's bytes; false for an entry that can't be read, is larger than an entry may be, or
+// fails its checksum.
+bool readCurrentEntry(cocos2d::unzFile zip, const cocos2d::unz_file_info& info, const char* entry,
+                      const std::string& path, std::vector<unsigned char>& content) {
     content.clear();
+    if (info.uncompressed_size > packageEntryLimit) {
+        cocos2d::log("LuaLoadChunksFromZIP: %s in %s is larger than the %zu bytes an entry may have", entry,
+                     path.c_str(), packageEntryLimit);
+        return false;
+    }
     if (cocos2d::unzOpenCurrentFile(zip) != UNZ_OK) return false;
+    content.reserve(info.uncompressed_size);
     bool ok = true;
     unsigned char buffer[65536];
     for (;;) {
         int got = cocos2d::unzReadCurrentFile(zip, buffer, sizeof buffer);
-        if (got < 0 || content.size() + static_cast<std::size_t>(got) > INT_MAX) {
+        if (got < 0) {
             ok = false;
             break;
         }
         if (got == 0) break;
+        // The reader stops at the declared size; this holds the bound should it not.
+        if (content.size() + static_cast<std::size_t>(got) > packageEntryLimit) {
+            cocos2d::log("LuaLoadChunksFromZIP: %s in %s is larger than the %zu bytes an entry may have",
+                         entry, path.c_str(), packageEntryLimit);
+            ok = false;
+            break;
+        }
         content.insert(content.end(), buffer, buffer + got);
     }
     // Closing is where minizip reports a checksum mismatch.
     if (cocos2d::unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
     return ok;
 }
+
+// Loads text as a chunk, a UTF-8 byte-order mark at its start skipped. Raises nothing: lua_load runs
+// protected and reports every failure, running out of memory included, as its status.
+int loadText(lua_State* L, const char* text, std::size_t size, const char* chunkName) {
+    if (size >= sizeof byteOrderMark && std::memcmp(text, byteOrderMark, sizeof byteOrderMark) == 0) {
+        text += sizeof byteOrderMark;
+        size -= sizeof byteOrderMark;
+    }
+    int status = luaL_loadbuffer(L, text, size, chunkName);
+    if (status != 0) cocos2d::log("[LUA ERROR] %s", lua_tostring(L, -1));
+    return status;
+}
+
+// Answers of the decrypting step that are not a lua_load status.
+constexpr int notDecrypted = -1;
 
 } // namespace
 
@@ -73,33 +130,32 @@ int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, cons
         return LUA_ERRSYNTAX;
     }
     const char* text = chunk != nullptr ? chunk : "";
-    std::size_t size = static_cast<std::size_t>(chunkSize);
+    const std::size_t size = static_cast<std::size_t>(chunkSize);
+    if (!isSigned(text, size)) return loadText(L, text, size, chunkName);
 
-    std::vector<unsigned char> plain;
-    if (isSigned(text, size)) {
-        bool decrypted = false;
-        try {
-            decrypted = cocos2d::xxteaDecrypt(reinterpret_cast<const unsigned char*>(text) + _signLength,
-                                              size - static_cast<std::size_t>(_signLength),
-                                              reinterpret_cast<const unsigned char*>(_key),
-                                              static_cast<std::size_t>(_keyLength), plain);
-        } catch (const std::bad_alloc&) {
-            decrypted = false;
-        }
-        if (!decrypted) {
-            lua_pushfstring(L, "%s: the signed chunk can't be decrypted", chunkName);
-            cocos2d::log("[LUA ERROR] %s", lua_tostring(L, -1));
-            return LUA_ERRSYNTAX;
-        }
-        text = plain.empty() ? "" : reinterpret_cast<const char*>(plain.data());
-        size = plain.size();
+    // The decrypted bytes live only inside the body, which makes no Lua call that can raise.
+    const int status = luaboundary::guarded(
+        L, chunkName,
+        [&]() -> int {
+            std::vector<unsigned char> plain;
+            if (!cocos2d::xxteaDecrypt(reinterpret_cast<const unsigned char*>(text) + _signLength,
+                                       size - static_cast<std::size_t>(_signLength),
+                                       reinterpret_cast<const unsigned char*>(_key),
+                                       static_cast<std::size_t>(_keyLength), plain)) {
+                return notDecrypted;
+            }
+            return loadText(L, plain.empty() ? "" : reinterpret_cast<const char*>(plain.data()), plain.size(),
+                            chunkName);
+        },
+        [](lua_State*, const char* where, const char* what) {
+            cocos2d::log("[LUA ERROR] %s: %s", where, what);
+            return notDecrypted;
+        });
+    if (status == notDecrypted) {
+        lua_pushfstring(L, "%s: the signed chunk can't be decrypted", chunkName);
+        cocos2d::log("[LUA ERROR] %s", lua_tostring(L, -1));
+        return LUA_ERRSYNTAX;
     }
-    if (size >= sizeof byteOrderMark && std::memcmp(text, byteOrderMark, sizeof byteOrderMark) == 0) {
-        text += sizeof byteOrderMark;
-        size -= sizeof byteOrderMark;
-    }
-    int status = luaL_loadbuffer(L, text, size, chunkName);
-    if (status != 0) cocos2d::log("[LUA ERROR] %s", lua_tostring(L, -1));
     return status;
 }
 
@@ -108,37 +164,41 @@ bool LuaStack::loadZipPackage(lua_State* L, const char* zipFilePath) {
         cocos2d::log("LuaLoadChunksFromZIP: no zip package named");
         return false;
     }
-    cocos2d::Data data = cocos2d::FileUtils::getInstance()->getDataFromFile(zipFilePath);
-    if (data.isNull()) {
-        cocos2d::log("LuaLoadChunksFromZIP: can't read the zip package %s", zipFilePath);
+    const int top = lua_gettop(L);
+    ZipPackageLoad& load = luaboundary::pushOwned<ZipPackageLoad>(L);
+    const int owned = lua_gettop(L);
+    load.path = zipFilePath;
+    const bool loaded = loadZipPackage(L, load);
+    luaboundary::destroyOwned<ZipPackageLoad>(L, owned);
+    lua_settop(L, top);
+    return loaded;
+}
+
+bool LuaStack::loadZipPackage(lua_State* L, ZipPackageLoad& load) {
+    const char* path = load.path.c_str();
+    load.data = cocos2d::FileUtils::getInstance()->getDataFromFile(load.path);
+    if (load.data.isNull()) {
+        cocos2d::log("LuaLoadChunksFromZIP: can't read the zip package %s", path);
         return false;
     }
-    const unsigned char* bytes = data.getBytes();
-    std::size_t size = data.getSize();
-    std::vector<unsigned char> plain;
+    const unsigned char* bytes = load.data.getBytes();
+    std::size_t size = load.data.getSize();
     if (isSigned(reinterpret_cast<const char*>(bytes), size)) {
-        bool decrypted = false;
-        try {
-            decrypted = cocos2d::xxteaDecrypt(
-                bytes + _signLength, size - static_cast<std::size_t>(_signLength),
-                reinterpret_cast<const unsigned char*>(_key), static_cast<std::size_t>(_keyLength), plain);
-        } catch (const std::bad_alloc&) {
-            decrypted = false;
-        }
-        if (!decrypted) {
-            cocos2d::log("LuaLoadChunksFromZIP: the signed zip package %s can't be decrypted", zipFilePath);
+        if (!cocos2d::xxteaDecrypt(bytes + _signLength, size - static_cast<std::size_t>(_signLength),
+                                   reinterpret_cast<const unsigned char*>(_key),
+                                   static_cast<std::size_t>(_keyLength), load.plain)) {
+            cocos2d::log("LuaLoadChunksFromZIP: the signed zip package %s can't be decrypted", path);
             return false;
         }
-        bytes = plain.data();
-        size = plain.size();
+        bytes = load.plain.data();
+        size = load.plain.size();
     }
-    cocos2d::unzFile zip = cocos2d::unzOpenBuffer(bytes, size);
-    if (zip == nullptr) {
-        cocos2d::log("LuaLoadChunksFromZIP: %s is not a zip package", zipFilePath);
+    load.zip = cocos2d::unzOpenBuffer(bytes, size);
+    if (load.zip == nullptr) {
+        cocos2d::log("LuaLoadChunksFromZIP: %s is not a zip package", path);
         return false;
     }
 
-    int top = lua_gettop(L);
     lua_pushstring(L, "package");
     lua_rawget(L, LUA_GLOBALSINDEX);
     if (lua_istable(L, -1)) {
@@ -147,78 +207,90 @@ bool LuaStack::loadZipPackage(lua_State* L, const char* zipFilePath) {
     }
     if (!lua_istable(L, -1)) {
         cocos2d::log("LuaLoadChunksFromZIP: package.preload is missing");
-        lua_settop(L, top);
-        cocos2d::unzClose(zip);
         return false;
     }
-    int preload = lua_gettop(L);
+    const int preload = lua_gettop(L);
 
     bool allLoaded = true;
-    std::vector<unsigned char> content;
-    int status = cocos2d::unzGoToFirstFile(zip);
+    int status = cocos2d::unzGoToFirstFile(load.zip);
     while (status == UNZ_OK) {
         char name[entryNameCapacity];
         cocos2d::unz_file_info info;
-        if (cocos2d::unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        if (cocos2d::unzGetCurrentFileInfo(load.zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
             break;
         }
         if (info.size_filename >= sizeof name) {
-            cocos2d::log("LuaLoadChunksFromZIP: an entry name of %s is too long", zipFilePath);
+            cocos2d::log("LuaLoadChunksFromZIP: an entry name of %s is too long", path);
             allLoaded = false;
-        } else {
-            std::string entry(name, info.size_filename);
-            if (!entry.empty() && entry.back() != '/') {
-                std::string moduleName = moduleNameOfEntry(entry);
-                std::string chunkName = "@" + entry;
-                bool read = false;
-                try {
-                    read = readCurrentEntry(zip, content);
-                } catch (const std::bad_alloc&) {
-                    read = false;
-                }
-                if (!read) {
-                    cocos2d::log("LuaLoadChunksFromZIP: can't read %s in %s", entry.c_str(), zipFilePath);
-                    allLoaded = false;
-                } else if (luaLoadBuffer(L, reinterpret_cast<const char*>(content.data()),
-                                         static_cast<int>(content.size()), chunkName.c_str()) != 0) {
-                    lua_pop(L, 1);
-                    allLoaded = false;
-                } else {
-                    lua_pushlstring(L, moduleName.data(), moduleName.size());
-                    lua_insert(L, -2);
-                    lua_rawset(L, preload);
-                }
+        } else if (info.size_filename > 0 && name[info.size_filename - 1] != '/') {
+            load.moduleName = moduleNameOfEntry(std::string(name, info.size_filename));
+            load.chunkName = std::string("@") + name;
+            if (!readCurrentEntry(load.zip, info, name, load.path, load.content)) {
+                cocos2d::log("LuaLoadChunksFromZIP: can't read %s in %s", name, path);
+                allLoaded = false;
+            } else if (luaLoadBuffer(L, reinterpret_cast<const char*>(load.content.data()),
+                                     static_cast<int>(load.content.size()), load.chunkName.c_str()) != 0) {
+                lua_pop(L, 1);
+                allLoaded = false;
+            } else {
+                lua_pushlstring(L, load.moduleName.data(), load.moduleName.size());
+                lua_insert(L, -2);
+                lua_rawset(L, preload);
             }
         }
-        status = cocos2d::unzGoToNextFile(zip);
+        status = cocos2d::unzGoToNextFile(load.zip);
     }
     if (status != UNZ_END_OF_LIST_OF_FILE) {
-        cocos2d::log("LuaLoadChunksFromZIP: the zip package %s is damaged", zipFilePath);
+        cocos2d::log("LuaLoadChunksFromZIP: the zip package %s is damaged", path);
         allLoaded = false;
     }
-    cocos2d::unzClose(zip);
-    lua_settop(L, top);
     return allLoaded;
 }
 
-int LuaStack::loadChunksFromZIP(const char* zipFilePath) {
-    bool loaded = loadZipPackage(_state, zipFilePath);
-    lua_pushboolean(_state, loaded ? 1 : 0);
+namespace {
+
+// Running out of memory while loading a package is a failed load, as an unreadable package is.
+int packageNotLoaded(lua_State* L, const char* where, const char* what) {
+    cocos2d::log("%s: %s", where, what);
+    lua_pushboolean(L, 0);
     return 1;
 }
 
+} // namespace
+
+int LuaStack::loadChunksFromZIP(const char* zipFilePath) {
+    lua_State* L = _state;
+    const int top = lua_gettop(L);
+    return luaboundary::guarded(
+        L, "LuaLoadChunksFromZIP",
+        [&]() -> int {
+            const bool loaded = loadZipPackage(L, zipFilePath);
+            lua_pushboolean(L, loaded ? 1 : 0);
+            return 1;
+        },
+        [top](lua_State* L, const char* where, const char* what) {
+            lua_settop(L, top);
+            return packageNotLoaded(L, where, what);
+        });
+}
+
 int LuaStack::luaLoadChunksFromZIP(lua_State* L) {
-    LuaStack* stack = LuaStack::fromState(L);
-    bool loaded = false;
-    if (stack == nullptr) {
-        cocos2d::log("LuaLoadChunksFromZIP: no engine Lua stack for this state");
-    } else if (lua_type(L, 1) != LUA_TSTRING) {
-        cocos2d::log("LuaLoadChunksFromZIP: expects the path of a zip package");
-    } else {
-        // A copy: the argument must outlive whatever the loading does to the stack.
-        std::string path(lua_tostring(L, 1));
-        loaded = stack->loadZipPackage(L, path.c_str());
-    }
-    lua_pushboolean(L, loaded ? 1 : 0);
-    return 1;
+    return luaboundary::guarded(
+        L, "LuaLoadChunksFromZIP",
+        [L]() -> int {
+            LuaStack* stack = LuaStack::fromState(L);
+            bool loaded = false;
+            if (stack == nullptr) {
+                cocos2d::log("LuaLoadChunksFromZIP: no engine Lua stack for this state");
+            } else if (lua_type(L, 1) != LUA_TSTRING) {
+                cocos2d::log("LuaLoadChunksFromZIP: expects the path of a zip package");
+            } else {
+                // The owned state keeps a copy of the path: the argument's text need not outlive the load.
+                loaded = stack->loadZipPackage(L, lua_tostring(L, 1));
+            }
+            lua_pushboolean(L, loaded ? 1 : 0);
+            return 1;
+        },
+        packageNotLoaded);
 }

@@ -1,15 +1,19 @@
 #include "GameTable.h"
 
+#include <cstdio>
+
 namespace {
 
-// The key's text. lua_tolstring would turn a number key into a string in place, which breaks lua_next,
-// so a number is read through a copy.
+// The key's text. Nothing here may allocate in Lua: an allocation can run a script's finalizer, which
+// could change the table being walked and make lua_next fail. So a number key is written as Lua writes
+// numbers rather than converted by lua_tolstring, which would also change the key in place.
 std::string keyText(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TNUMBER) return std::string(lua_tostring(L, index));
-    lua_pushvalue(L, index);
-    std::string text(lua_tostring(L, -1));
-    lua_pop(L, 1);
-    return text;
+    if (lua_type(L, index) == LUA_TNUMBER) {
+        char text[LUAI_MAXNUMBER2STR];
+        std::snprintf(text, sizeof text, LUA_NUMBER_FMT, static_cast<double>(lua_tonumber(L, index)));
+        return text;
+    }
+    return std::string(lua_tostring(L, index));
 }
 
 bool readInner(lua_State* L, int index, std::map<std::string, int32_t>& inner) {

@@ -24,5 +24,6 @@ int32_t truncateToInt32(double number);
 // Reads the table at the absolute stack index with a raw walk (metatables play no part). False, with
 // nothing read kept, when a key is neither a string nor a number, an outer value is not a table, or an
 // inner value is not a number. A later key with the text of an earlier one replaces its entry.
-// Leaves the Lua stack as it found it.
+// Leaves the Lua stack as it found it. Allocates nothing in Lua, so no finalizer can run and nothing
+// raises while it walks.
 bool readGameTable(lua_State* L, int index, GameTable& table);

@@ -4,6 +4,8 @@
 #include "base/FileUtils.h"
 #include "lua/ModuleBindings.h"
 
+#include "LuaBoundary.h"
+
 #include <string>
 
 int lua_module_register(lua_State* L) {
@@ -35,10 +37,16 @@ int register_pbc_module(lua_State* L) {
 int read_protobuf_file_c(lua_State* L) {
     // With no argument at all, the standard error for a missing first argument.
     const int index = lua_gettop(L) > 0 ? lua_gettop(L) : 1;
-    // Raises before any C++ object of this frame exists.
+    // Raises before any C++ object exists.
     const char* name = luaL_checklstring(L, index, nullptr);
-    cocos2d::Data data = cocos2d::FileUtils::getInstance()->getDataFromFile(std::string(name));
-    const char* bytes = data.isNull() ? "" : reinterpret_cast<const char*>(data.getBytes());
-    lua_pushlstring(L, bytes, data.getSize());
-    return 1;
+    return luaboundary::guarded(L, "read_protobuf_file_c", [L, name]() -> int {
+        // The file's bytes stay Lua-owned while the string is made, which can raise.
+        cocos2d::Data& data = luaboundary::pushOwned<cocos2d::Data>(L);
+        const int owned = lua_gettop(L);
+        data = cocos2d::FileUtils::getInstance()->getDataFromFile(std::string(name));
+        const char* bytes = data.isNull() ? "" : reinterpret_cast<const char*>(data.getBytes());
+        lua_pushlstring(L, bytes, data.getSize());
+        luaboundary::destroyOwned<cocos2d::Data>(L, owned);
+        return 1;
+    });
 }

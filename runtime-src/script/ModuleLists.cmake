@@ -8,4 +8,4 @@ add_library(script_modules
   ${CMAKE_CURRENT_LIST_DIR}/LuaExtensions.cpp
 )
 target_include_directories(script_modules PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(script_modules PUBLIC engine lua_modules PRIVATE PkgConfig::SCRIPT_LUA_LIBRARIES)
+target_link_libraries(script_modules PUBLIC engine lua_modules PRIVATE lua_support PkgConfig::SCRIPT_LUA_LIBRARIES)

@@ -4,17 +4,19 @@
 #include "OddsRequest.h"
 #include "om_extand.h"
 
+#include "LuaBoundary.h"
 #include "base/Log.h"
 #include "lua/LuaBasicConversions.h"
 
-#include <exception>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
-// luaL_error and tolua_error leave the function by a long jump, so they are raised only where no
-// native object with a destructor is alive.
+// The bindings follow lua-support/LuaBoundary.h: C++ state that lives across Lua calls (any of which
+// can run a script's finalizer, and so raise) is Lua-owned, and bodies run in luaboundary::guarded.
+// luaL_error and tolua_error are raised only where no C++ object with a destructor is alive.
 int wrongArgumentCount(lua_State* L, const char* name, int given, int expected) {
     return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ", name, given, expected);
 }
@@ -33,25 +35,55 @@ void pushString(lua_State* L, const std::string& text) {
     lua_pushlstring(L, text.data(), text.size());
 }
 
-// The game table in the last argument, as the engine's request. False when there is none or it cannot
-// be read.
-bool readOddsRequest(lua_State* L, OddsRequest& request) {
-    const int index = lua_gettop(L);
-    if (index == 0 || !lua_istable(L, index)) return false;
-    GameTable table;
-    return readGameTable(L, index, table) && deriveOddsRequest(table, request);
-}
+// What selectFile and selectPhone hold across Lua calls.
+struct DialogCall {
+    std::string filter;
+    std::string path;
+};
 
-// Runs the reading and the engine's work of an odds request. Running out of memory there (a request
-// with a huge number of players) must not send an exception into Lua: it is logged and the request
-// gets no answer, as an unreadable one does.
-template <class Work> bool answeredWithoutThrowing(const char* name, Work&& work) noexcept {
-    try {
-        return work();
-    } catch (const std::exception& e) {
-        cocos2d::log("%s: the request could not be answered: %s", name, e.what());
+struct UncompressCall {
+    std::string zipPath;
+    std::string destination;
+};
+
+// What an odds request holds while it reads the game table and pushes the answer.
+struct OutsCall {
+    GameTable table;
+    OddsRequest request;
+    odds::OutsMap outs;
+};
+
+struct WinRateCall {
+    GameTable table;
+    OddsRequest request;
+    WinRateAnswer answer;
+};
+
+// The game table at the stack index, as the engine's request. False when it cannot be read, or when it
+// names more players than the variant's deck deals to (logged: such a request would hold the main
+// thread for seconds to minutes).
+bool readOddsRequest(lua_State* L, int index, GameTable& table, OddsRequest& request, const char* name) {
+    if (!readGameTable(L, index, table) || !deriveOddsRequest(table, request)) return false;
+    const std::size_t limit = playerLimit(request.flags);
+    if (request.players.size() > limit) {
+        cocos2d::log("%s: %zu players, more than the %zu the game's deck deals to; no answer", name,
+                     request.players.size(), limit);
         return false;
     }
+    return true;
+}
+
+// The game table is the last argument; without one there is nothing to read.
+int gameTableIndex(lua_State* L) {
+    const int index = lua_gettop(L);
+    return index > 0 && lua_istable(L, index) ? index : 0;
+}
+
+// An odds request that could not be answered (running out of memory with a huge request) gets no value,
+// as an unreadable one does.
+int noAnswer(lua_State*, const char* where, const char* what) {
+    cocos2d::log("%s: the request could not be answered: %s", where, what);
+    return 0;
 }
 
 void pushOutsRecord(lua_State* L, const odds::OutsRecord& record) {
@@ -81,14 +113,18 @@ void crashNow(bool inThread) noexcept {
 int lua_om_extand_selectFile(lua_State* L) {
     const int argc = argumentCount(L);
     if (argc != 1) return wrongArgumentCount(L, "om_extand:selectFile", argc, 1);
-    bool converted;
-    {
-        std::string filter;
-        converted = luaval_to_std_string(L, 2, &filter, "om_extand:selectFile");
-        if (converted) pushString(L, om_extand::selectFile(filter));
-    }
-    if (!converted) return invalidArguments(L, "invalid arguments in function 'lua_om_extand_selectFile'");
-    return 1;
+    return luaboundary::guarded(L, "om_extand:selectFile", [L]() -> int {
+        DialogCall& call = luaboundary::pushOwned<DialogCall>(L);
+        const int owned = lua_gettop(L);
+        if (!luaval_to_std_string(L, 2, &call.filter, "om_extand:selectFile")) {
+            luaboundary::destroyOwned<DialogCall>(L, owned);
+            return invalidArguments(L, "invalid arguments in function 'lua_om_extand_selectFile'");
+        }
+        call.path = om_extand::selectFile(call.filter);
+        pushString(L, call.path);
+        luaboundary::destroyOwned<DialogCall>(L, owned);
+        return 1;
+    });
 }
 
 int lua_om_extand_openSignalCrash(lua_State* L) {
@@ -106,8 +142,14 @@ int lua_om_extand_openSignalCrash(lua_State* L) {
 int lua_om_extand_selectPhone(lua_State* L) {
     const int argc = argumentCount(L);
     if (argc != 0) return wrongArgumentCount(L, "om_extand:selectPhone", argc, 0);
-    pushString(L, om_extand::selectPhone());
-    return 1;
+    return luaboundary::guarded(L, "om_extand:selectPhone", [L]() -> int {
+        DialogCall& call = luaboundary::pushOwned<DialogCall>(L);
+        const int owned = lua_gettop(L);
+        call.path = om_extand::selectPhone();
+        pushString(L, call.path);
+        luaboundary::destroyOwned<DialogCall>(L, owned);
+        return 1;
+    });
 }
 
 int lua_om_extand_debugCrash(lua_State* L) {
@@ -139,57 +181,75 @@ int lua_om_extand_needOffJit(lua_State* L) {
 int lua_om_extand_uncompressDir(lua_State* L) {
     const int argc = argumentCount(L);
     if (argc != 2) return wrongArgumentCount(L, "om_extand:uncompressDir", argc, 2);
-    bool converted;
-    {
-        std::string zipPath;
-        std::string destination;
+    return luaboundary::guarded(L, "om_extand:uncompressDir", [L]() -> int {
+        UncompressCall& call = luaboundary::pushOwned<UncompressCall>(L);
+        const int owned = lua_gettop(L);
         // Both are converted before either answer is looked at.
-        const bool zipPathConverted = luaval_to_std_string(L, 2, &zipPath, "om_extand:uncompressDir");
-        const bool destinationConverted = luaval_to_std_string(L, 3, &destination, "om_extand:uncompressDir");
-        converted = zipPathConverted && destinationConverted;
-        if (converted) tolua_pushboolean(L, om_extand::uncompressDir(zipPath, destination));
-    }
-    if (!converted) return invalidArguments(L, "invalid arguments in function 'lua_om_extand_uncompressDir'");
-    return 1;
+        const bool zipPathConverted = luaval_to_std_string(L, 2, &call.zipPath, "om_extand:uncompressDir");
+        const bool destinationConverted =
+            luaval_to_std_string(L, 3, &call.destination, "om_extand:uncompressDir");
+        if (!zipPathConverted || !destinationConverted) {
+            luaboundary::destroyOwned<UncompressCall>(L, owned);
+            return invalidArguments(L, "invalid arguments in function 'lua_om_extand_uncompressDir'");
+        }
+        const bool extracted = om_extand::uncompressDir(call.zipPath, call.destination);
+        luaboundary::destroyOwned<UncompressCall>(L, owned);
+        tolua_pushboolean(L, extracted);
+        return 1;
+    });
 }
 
 int lua_om_extand_getOuts(lua_State* L) {
-    OddsRequest request;
-    odds::OutsMap outs;
-    if (!answeredWithoutThrowing("om_extand:getOuts", [&] {
-            if (!readOddsRequest(L, request)) return false;
-            outs = answerOuts(request);
-            return true;
-        }))
-        return 0;
-    lua_settop(L, 1);
-    lua_createtable(L, 0, static_cast<int>(outs.size()));
-    for (const auto& [uid, record] : outs) {
-        lua_pushnumber(L, static_cast<lua_Number>(uid));
-        pushOutsRecord(L, record);
-        lua_settable(L, -3);
-    }
-    return 1;
+    const int gameTable = gameTableIndex(L);
+    if (gameTable == 0) return 0;
+    return luaboundary::guarded(
+        L, "om_extand:getOuts",
+        [L, gameTable]() -> int {
+            OutsCall& call = luaboundary::pushOwned<OutsCall>(L);
+            const int owned = lua_gettop(L);
+            if (!readOddsRequest(L, gameTable, call.table, call.request, "om_extand:getOuts")) {
+                luaboundary::destroyOwned<OutsCall>(L, owned);
+                return 0;
+            }
+            call.outs = answerOuts(call.request);
+            lua_createtable(L, 0, static_cast<int>(call.outs.size()));
+            for (const auto& [uid, record] : call.outs) {
+                lua_pushnumber(L, static_cast<lua_Number>(uid));
+                pushOutsRecord(L, record);
+                lua_settable(L, -3);
+            }
+            luaboundary::destroyOwned<OutsCall>(L, owned);
+            return 1;
+        },
+        noAnswer);
 }
 
 int lua_om_extand_getWinRate(lua_State* L) {
-    OddsRequest request;
-    WinRateAnswer answer;
-    if (!answeredWithoutThrowing("om_extand:getWinRate", [&] {
-            if (!readOddsRequest(L, request)) return false;
-            answer = answerWinRates(request);
-            return true;
-        }))
-        return 0;
-    lua_settop(L, 1);
-    lua_createtable(L, 0, static_cast<int>(answer.rates.size()));
-    // A later player with the same uid overwrites the earlier one's rate.
-    for (std::size_t i = 0; i < answer.rates.size() && i < answer.uids.size(); ++i) {
-        lua_pushnumber(L, answer.uids[i]);
-        lua_pushnumber(L, answer.rates[i]);
-        lua_settable(L, -3);
-    }
-    return 1;
+    const int gameTable = gameTableIndex(L);
+    if (gameTable == 0) return 0;
+    return luaboundary::guarded(
+        L, "om_extand:getWinRate",
+        [L, gameTable]() -> int {
+            WinRateCall& call = luaboundary::pushOwned<WinRateCall>(L);
+            const int owned = lua_gettop(L);
+            if (!readOddsRequest(L, gameTable, call.table, call.request, "om_extand:getWinRate")) {
+                luaboundary::destroyOwned<WinRateCall>(L, owned);
+                return 0;
+            }
+            call.answer = answerWinRates(call.request);
+            const std::vector<int32_t>& rates = call.answer.rates;
+            const std::vector<int32_t>& uids = call.answer.uids;
+            lua_createtable(L, 0, static_cast<int>(rates.size()));
+            // A later player with the same uid overwrites the earlier one's rate.
+            for (std::size_t i = 0; i < rates.size() && i < uids.size(); ++i) {
+                lua_pushnumber(L, uids[i]);
+                lua_pushnumber(L, rates[i]);
+                lua_settable(L, -3);
+            }
+            luaboundary::destroyOwned<WinRateCall>(L, owned);
+            return 1;
+        },
+        noAnswer);
 }
 
 const luaL_Reg om_extand_functions[9] = {

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace enginetest {
 
@@ -135,6 +139,32 @@ std::string expectedScriptKey() {
     std::string first = md5sumOf(std::string(scriptKeySeedText) + scriptKeyPieceA + scriptKeyPieceB);
     std::string second = md5sumOf(scriptKeyPieceC + first + scriptKeyPieceD);
     return scriptKeyPieceC + second + scriptKeyPieceD;
+}
+
+NamedPipe::NamedPipe(std::string path) : _path(std::move(path)) {
+    if (::mkfifo(_path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed for " + _path);
+    _watchdog = std::thread([this] {
+        std::unique_lock<std::mutex> lock(_mutex);
+        std::chrono::milliseconds wait = std::chrono::seconds(5);
+        while (!_stop.wait_for(lock, wait, [this] { return _stopping; })) {
+            // Opening for reading and writing never waits; it lets a waiting reader's open return, and
+            // closing it at once makes that reader see the end of the data.
+            const int fd = ::open(_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            _fired = true;
+            wait = std::chrono::milliseconds(50);
+        }
+    });
+}
+
+NamedPipe::~NamedPipe() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    _stop.notify_all();
+    _watchdog.join();
+    ::unlink(_path.c_str());
 }
 
 LogCapture::LogCapture() {

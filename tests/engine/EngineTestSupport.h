@@ -5,8 +5,12 @@
 
 #include "lua/LuaStack.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,6 +51,28 @@ std::string md5sumOf(const std::string& text);
 
 // The script key the default key settings give, derived with md5sum.
 std::string expectedScriptKey();
+
+// A named pipe that nobody writes to. Opening it to read waits for a writer, so code that opens it would
+// hang the test; after a few seconds a watchdog opens it itself (and again every moment until the pipe
+// goes), which lets such an open return and reads end, and records that it had to.
+class NamedPipe {
+  public:
+    explicit NamedPipe(std::string path);
+    ~NamedPipe();
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+    const std::string& path() const { return _path; }
+    // Whether something waited on the pipe long enough for the watchdog to step in.
+    bool waitedOn() const { return _fired; }
+
+  private:
+    std::string _path;
+    std::mutex _mutex;
+    std::condition_variable _stop;
+    bool _stopping = false;
+    std::atomic<bool> _fired{false};
+    std::thread _watchdog;
+};
 
 // Everything written to standard error while it lives.
 class LogCapture {

@@ -1,5 +1,6 @@
 // The event dispatcher: custom events by name to native listeners, and to Lua functions that scripts
 // register by name (without the event's data).
+#include "FinalizerTrap.h"
 #include "LuaTestFixture.h"
 #include "base/Director.h"
 #include "simulator/AppEvent.h"
@@ -140,6 +141,42 @@ TEST_F(LuaEventTest, AFailingListenerIsReportedAndTheOthersStillRun) {
     dispatcher()->dispatchCustomEvent("tick");
     EXPECT_EQ(run("return count"), 1);
     EXPECT_NE(global("errors").find("listener failed"), std::string::npos);
+}
+
+// Handing an event to a script allocates (the event's userdata, the handler lookups), and any allocation
+// can run a script's finalizer. One that raises there is reported; it must not end the process.
+TEST_F(LuaEventTest, AFinalizerThatRaisesDuringADispatchIsReportedNotFatal) {
+    testsupport::installFinalizerTrap(L);
+    ASSERT_EQ(run(R"(
+        count = 0
+        cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(
+            cc.EventListenerCustom:create("tick", function() count = count + 1 end), 1)
+        return 1)"),
+              1);
+    cocos2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    // Taken from the registry and called directly, so that disarming compiles nothing the trap could hit.
+    lua_getglobal(L, "disarmFinalizer");
+    const int disarm = luaL_ref(L, LUA_REGISTRYINDEX);
+    int fired = 0;
+    for (int skip = 0; skip < 200; ++skip) {
+        run("armFinalizer(function() error('finalizer says no') end, " + std::to_string(skip) + ")");
+        {
+            enginetest::LogCapture log;
+            lua_gc(L, LUA_GCRESTART, 0);
+            dispatcher()->dispatchCustomEvent("tick");
+        }
+        lua_rawgeti(L, LUA_REGISTRYINDEX, disarm);
+        ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+        const bool didFire = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        if (!didFire) break;
+        ++fired;
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, disarm);
+    EXPECT_GE(fired, 3) << "the finalizer reached too few points of the dispatch";
+    EXPECT_GE(run("return count"), 1);
+    dispatcher()->dispatchCustomEvent("tick");
+    EXPECT_GE(run("return count"), 2);
 }
 
 TEST_F(LuaEventTest, AScriptRemovesItsListenerAndItsFunctionIsReleased) {

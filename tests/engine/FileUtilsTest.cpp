@@ -92,6 +92,16 @@ TEST_F(FileUtilsTest, ReadsBytesAndGivesEmptyResultsForWhatItCannotRead) {
     EXPECT_EQ(quiet.text(), "");
 }
 
+// Opening a named pipe to read waits for a writer: the reader must find out first and refuse it.
+TEST_F(FileUtilsTest, RefusesNamedPipesWithoutWaitingForAWriter) {
+    enginetest::NamedPipe pipe(root.path() + "config.json");
+    LogCapture log;
+    EXPECT_TRUE(files->getDataFromFile(pipe.path()).isNull());
+    EXPECT_EQ(files->getStringFromFile(pipe.path()), "");
+    EXPECT_FALSE(pipe.waitedOn());
+    EXPECT_NE(log.text().find("not a regular file"), std::string::npos);
+}
+
 TEST_F(FileUtilsTest, RefusesFilesLargerThanTheLoadersTake) {
     std::string path = root.write("huge.bin", "");
     int fd = ::open(path.c_str(), O_WRONLY);

@@ -9,6 +9,7 @@
 #include "lua/tolua_fix.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <typeinfo>
 
 namespace {
@@ -157,6 +158,64 @@ TEST_F(LuaEngineTest, GlobalFunctionsRun) {
     EXPECT_EQ(stack->executeGlobalFunction("answer"), 42);
     LogCapture log;
     EXPECT_EQ(stack->executeGlobalFunction("no_such_function"), 0);
+}
+
+// A script may guard its globals against unknown names (the "strict" idiom) and define neither handler.
+// The stack's own reads of globals then raise, which outside a protected call would end the process
+// ("unprotected error in call to Lua API"): every routine must carry on as if the global were nil.
+TEST_F(LuaEngineTest, AStrictGlobalTableNeverEndsTheProcess) {
+    lua_getglobal(L, "tostring");
+    const int tostringRef = toluafix_ref_function(L, -1, 0);
+    lua_pop(L, 1);
+    ASSERT_EQ(run(R"(
+        setmetatable(_G, {
+            __index = function(_, name) error("undeclared global " .. tostring(name), 2) end,
+            __newindex = function(_, name) error("assignment to undeclared global " .. tostring(name), 2) end,
+        })
+        return 1)"),
+              1);
+    // Whatever happens below, the next tests get a plain _G back.
+    struct Unstrict {
+        lua_State* L;
+        ~Unstrict() {
+            lua_pushnil(L);
+            lua_setmetatable(L, LUA_GLOBALSINDEX);
+        }
+    } unstrict{L};
+
+    EXPECT_EQ(run("return 7"), 7);
+    EXPECT_EQ(run("error('boom')"), 0);
+    EXPECT_EQ(run("return undeclared"), 0);
+    {
+        LogCapture log;
+        EXPECT_EQ(stack->executeGlobalFunction("no_such_function"), 0);
+        EXPECT_NE(log.text().find("undeclared global no_such_function"), std::string::npos);
+    }
+    // The callback routines, as the engine calls them for timers and events.
+    stack->pushInt(12);
+    int seen = 0;
+    EXPECT_EQ(
+        stack->executeFunction(tostringRef, 1, 1,
+                               [&](lua_State* state, int) { seen = std::atoi(lua_tostring(state, -1)); }),
+        1);
+    EXPECT_EQ(seen, 12);
+    LuaValueArray results;
+    stack->pushInt(3);
+    EXPECT_TRUE(stack->executeFunctionReturnArray(tostringRef, 1, 1, results));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results.front().stringValue(), "3");
+    stack->pushInt(4);
+    EXPECT_EQ(stack->executeFunctionByHandler(tostringRef, 1), 4);
+    // And the stack's changes to package, with package itself removed.
+    ASSERT_EQ(run("rawset(_G, 'package_kept', package) rawset(_G, 'package', nil) return 1"), 1);
+    {
+        LogCapture log;
+        stack->addSearchPath("/nowhere");
+        EXPECT_EQ(stack->reload("nothing"), 0);
+        EXPECT_NE(log.text().find("undeclared global package"), std::string::npos);
+    }
+    ASSERT_EQ(run("rawset(_G, 'package', package_kept) rawset(_G, 'package_kept', nil) return 1"), 1);
+    stack->removeScriptHandler(tostringRef);
 }
 
 TEST_F(LuaEngineTest, PushedValuesReachLua) {

@@ -1,4 +1,5 @@
 // Signed scripts and zip packages through the real Lua engine with the script key installed.
+#include "FinalizerTrap.h"
 #include "LuaTestFixture.h"
 #include "lua/EngineBindings.h"
 
@@ -170,6 +171,41 @@ TEST_F(SignedChunkTest, BadInputLogsAndAnswersZeroOrFalse) {
     EXPECT_FALSE(loadZip("missing.zip"));
     EXPECT_EQ(run("return cc.LuaLoadChunksFromZIP({})"), 0);
     EXPECT_EQ(run("return cc.LuaLoadChunksFromZIP()"), 0);
+}
+
+// Start-up and the lifecycle hooks run script files from native code, outside any script: a finalizer
+// that raises while a file loads (or fails to) is logged, never the end of the process.
+TEST_F(SignedChunkTest, AFinalizerThatRaisesWhileAScriptFileLoadsIsNotFatal) {
+    testsupport::installFinalizerTrap(L);
+    dir.write("good.luac", signChunk("return 5", key));
+    std::string corrupt = signChunk("return 7", key);
+    corrupt[10] ^= 0x20;
+    dir.write("corrupt.luac", corrupt);
+    lua_getglobal(L, "disarmFinalizer");
+    const int disarm = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (const char* file : {"good.luac", "corrupt.luac"}) {
+        int fired = 0;
+        for (int skip = 0; skip < 200; ++skip) {
+            run("armFinalizer(function() error('finalizer says no') end, " + std::to_string(skip) + ")");
+            int answer = 0;
+            {
+                LogCapture log;
+                lua_gc(L, LUA_GCRESTART, 0);
+                answer = stack->executeScriptFile(file);
+            }
+            lua_rawgeti(L, LUA_REGISTRYINDEX, disarm);
+            ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+            const bool didFire = lua_toboolean(L, -1) != 0;
+            lua_pop(L, 1);
+            if (!didFire) {
+                EXPECT_EQ(answer, std::string(file) == "good.luac" ? 5 : 0) << file;
+                break;
+            }
+            ++fired;
+        }
+        EXPECT_GE(fired, 2) << file;
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, disarm);
 }
 
 TEST_F(SignedChunkTest, HugeFileIsRefusedWithoutReadingIt) {

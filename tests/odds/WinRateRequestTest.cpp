@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CardText.h"
 #include "odds/Odds.h"
 
 using namespace odds;
@@ -77,4 +78,39 @@ TEST(CompletionCount, FollowsTheBoard) {
     EXPECT_EQ(completionCount(0, 5), 1u);
     EXPECT_EQ(completionCount(3, 45), 990u);
     EXPECT_EQ(completionCount(4, 44), 44u);
+}
+
+// Every enumeration adds the board and the hole cards to the known cards itself: called with an empty
+// known mask it gives, to the last unit, the rates it gives with them in the mask.
+TEST(WinRateRequest, EnumerationsAddTheBoardAndTheHoleCardsToTheKnownCards) {
+    using Enumeration =
+        GroupRates (*)(const std::vector<Card>&, CardMask, const HoleLists&, const PlayerGroups&);
+    const struct {
+        const char* name;
+        Enumeration enumeration;
+        std::vector<std::string> holes;
+    } variants[] = {
+        {"hold'em", holdemWinRates, {"As Kd", "Qh Qc", "7s 2d"}},
+        {"short deck", shortDeckWinRates, {"As Kd", "Qh Qc", "7s 6d"}},
+        {"omaha 4", omaha4WinRates, {"As Kd Qh Jc", "Th Tc 9s 8d", "7s 7d 6h 6c"}},
+        {"omaha 5", omaha5WinRates, {"As Kd Qh Jc Ts", "Th Tc 9s 8d 8c", "7s 7d 6h 6c 9h"}},
+        {"omaha 6", omaha6WinRates, {"As Kd Qh Jc Ts 9s", "Th Tc 9d 8d 8c 8h", "7s 7d 6h 6c 9h 9c"}},
+    };
+    const std::vector<std::string> boards = {"", "Ac Kh 8s", "Ac Kh 8s 6s"};
+    for (const auto& variant : variants) {
+        for (const std::string& boardText : boards) {
+            const std::vector<Card> board = cardtext::cardsOf(boardText);
+            for (size_t players = 2; players <= 3; ++players) {
+                const HoleLists holes = cardtext::hands(
+                    std::vector<std::string>(variant.holes.begin(), variant.holes.begin() + players));
+                PlayerGroups groups(1);
+                for (size_t p = 0; p < players; ++p) groups[0].push_back(int32_t(p));
+                const GroupRates withCards =
+                    variant.enumeration(board, cardtext::knownOf(board, holes), holes, groups);
+                ASSERT_EQ(withCards.size(), 1u) << variant.name << " [" << boardText << "] " << players;
+                EXPECT_EQ(variant.enumeration(board, 0, holes, groups), withCards)
+                    << variant.name << " [" << boardText << "] " << players;
+            }
+        }
+    }
 }

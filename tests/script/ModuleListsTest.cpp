@@ -78,6 +78,13 @@ TEST_F(ModuleListsTest, ReadProtobufFileReadsWholeFilesAlongTheSearchPaths) {
     EXPECT_EQ(answer("answer = read_protobuf_file_c('12\\0ignored')"), "twelve");
 }
 
+TEST_F(ModuleListsTest, ReadProtobufFileRefusesANamedPipeWithoutWaiting) {
+    enginetest::NamedPipe pipe(dir.path() + "game.pb");
+    enginetest::LogCapture log;
+    EXPECT_EQ(answer("answer = '[' .. read_protobuf_file_c('" + pipe.path() + "') .. ']'"), "[]");
+    EXPECT_FALSE(pipe.waitedOn());
+}
+
 TEST_F(ModuleListsTest, ReadProtobufFileRaisesTheStandardArgumentErrors) {
     EXPECT_EQ(answer("local ok, message = pcall(read_protobuf_file_c, {}) answer = message"),
               "bad argument #1 to '?' (string expected, got table)");

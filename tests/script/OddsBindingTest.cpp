@@ -399,4 +399,54 @@ TEST_F(OddsBindingTest, RequestsTheEngineRefusesGiveAnEmptyRateTable) {
     for (const char* table : tables) EXPECT_EQ(ratesOf(table), RateAnswer{}) << table;
 }
 
+// The engine accepts duplicate cards, so the deck does not bound the players; the bindings do: up to as
+// many as the variant's deck deals their hole cards to with a board of five left, and beyond that no
+// value and a log line.
+TEST_F(OddsBindingTest, MorePlayersThanTheDeckDealsToGetNoValue) {
+    const struct {
+        const char* flags;
+        int holeCards;
+        int limit;
+        bool shortDeck;
+    } variants[] = {
+        {"", 2, 23, false},
+        {"is_short_deck = 1", 2, 15, true},
+        {"is_plo = 1", 4, 11, false},
+        {"is_plo = 1, is_plo5 = 1", 5, 9, false},
+        {"is_plo = 1, is_plo6 = 1", 6, 7, false},
+    };
+    for (const auto& variant : variants) {
+        std::vector<int> deck;
+        for (int suit = 1; suit <= 4; ++suit) {
+            for (int rank = variant.shortDeck ? 6 : 2; rank <= 14; ++rank) deck.push_back(suit * 256 + rank);
+        }
+        // A full deal of distinct cards for `players`; beyond the deck the cards come round again.
+        const auto table = [&](int players) {
+            std::ostringstream lua;
+            lua << "{ game_status = { " << variant.flags << " }, board = { " << deck[0] << ", " << deck[1]
+                << ", " << deck[2] << " }";
+            std::size_t next = 5;
+            for (int p = 0; p < players; ++p) {
+                lua << ", p" << p << " = { uid = " << p;
+                for (int c = 0; c < variant.holeCards; ++c) lua << ", " << deck[next++ % deck.size()];
+                lua << " }";
+            }
+            lua << " }";
+            return lua.str();
+        };
+        for (const char* function : {"getOuts", "getWinRate"}) {
+            const std::string call = std::string("om_extand:") + function;
+            EXPECT_EQ(valueCount(call + "(" + table(variant.limit) + ")"), "1") << function << variant.flags;
+            enginetest::LogCapture log;
+            EXPECT_EQ(valueCount(call + "(" + table(variant.limit + 1) + ")"), "0")
+                << function << variant.flags;
+            const std::string text = log.text();
+            EXPECT_NE(text.find(std::to_string(variant.limit + 1) + " players, more than the " +
+                                std::to_string(variant.limit)),
+                      std::string::npos)
+                << text;
+        }
+    }
+}
+
 } // namespace

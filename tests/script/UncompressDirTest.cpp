@@ -2,19 +2,27 @@
 // extracts, what it refuses, and that nothing is ever written outside the destination.
 #include "OmExtandTestFixture.h"
 #include "ZipEntryName.h"
+#include "ZipExtraction.h"
 #include "om_extand.h"
 
 #include <minizip/zip.h>
 
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sched.h>
 #include <set>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using enginetest::NamedPipe;
 using enginetest::readFile;
 using enginetest::writeZip;
 using omextandtest::OmExtandTest;
@@ -153,6 +161,165 @@ TEST_F(UncompressDirTest, HostileNamesAreNeverWrittenAndStopTheExtraction) {
     fs::create_directories(dest);
     EXPECT_FALSE(om_extand::uncompressDir(dir.path() + "long.zip", dest));
     EXPECT_TRUE(fs::is_empty(dest));
+}
+
+std::uint32_t readLittle32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void writeLittle(std::string& bytes, std::size_t at, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// Where the local header and the central-directory header of the named entry start.
+struct EntryHeaders {
+    std::size_t local;
+    std::size_t central;
+};
+EntryHeaders headersOf(const std::string& zip, const std::string& name) {
+    EntryHeaders headers{std::string::npos, std::string::npos};
+    for (std::size_t at = zip.find("PK\x03\x04"); at != std::string::npos;
+         at = zip.find("PK\x03\x04", at + 1)) {
+        if (zip.compare(at + 30, name.size(), name) == 0) headers.local = at;
+    }
+    for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
+         at = zip.find("PK\x01\x02", at + 1)) {
+        if (zip.compare(at + 46, name.size(), name) == 0) headers.central = at;
+    }
+    return headers;
+}
+
+// A field of both headers of the entry changed: the checksum (local offset 14, central 16) or the size
+// once inflated (local 22, central 24).
+std::string withEntryField(std::string zip, const std::string& name, std::size_t localOffset,
+                           std::uint32_t (*change)(std::uint32_t)) {
+    const EntryHeaders headers = headersOf(zip, name);
+    const std::size_t at[] = {headers.local + localOffset, headers.central + localOffset + 2};
+    for (std::size_t field : at) writeLittle(zip, field, change(readLittle32(zip, field)), 4);
+    return zip;
+}
+
+// The archive's only entry listed `copies` times in its central directory, every listing pointing to the
+// one body, under the names body0.bin, body1.bin, ... (the entry must be named body0.bin).
+std::string withSharedBody(const std::string& zip, int copies) {
+    const std::size_t central = zip.find("PK\x01\x02");
+    const std::size_t end = zip.find("PK\x05\x06");
+    std::string directory;
+    for (int i = 0; i < copies; ++i) {
+        std::string listing = zip.substr(central, end - central);
+        listing[46 + 4] = static_cast<char>('0' + i);
+        directory += listing;
+    }
+    std::string record = zip.substr(end);
+    writeLittle(record, 8, static_cast<std::uint32_t>(copies), 2);
+    writeLittle(record, 10, static_cast<std::uint32_t>(copies), 2);
+    writeLittle(record, 12, static_cast<std::uint32_t>(directory.size()), 4);
+    return zip.substr(0, central) + directory + record;
+}
+
+TEST_F(UncompressDirTest, AnEntryThatIsNotWhatTheDirectorySaysGivesFalse) {
+    std::mt19937 rng(6106);
+    std::string data(20000, '\0');
+    for (char& c : data) c = static_cast<char>('a' + rng() % 26);
+    writeZip(dir.path() + "good.zip", {{"first.txt", "first"}, {"data.txt", data}});
+    const std::string good = readFile(dir.path() + "good.zip");
+    const struct {
+        const char* damage;
+        std::size_t field;
+        std::uint32_t (*change)(std::uint32_t);
+    } cases[] = {
+        {"wrong checksum", 14, [](std::uint32_t v) { return v ^ 0x5A5A5A5Au; }},
+        {"declared size one byte short", 22, [](std::uint32_t v) { return v - 1; }},
+        {"declared size one byte long", 22, [](std::uint32_t v) { return v + 1; }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dest);
+        fs::create_directories(dest);
+        dir.write("damaged.zip", withEntryField(good, "data.txt", c.field, c.change));
+        EXPECT_FALSE(om_extand::uncompressDir(dir.path() + "damaged.zip", dest)) << c.damage;
+        EXPECT_EQ(readFile(dest + "first.txt"), "first") << c.damage;
+    }
+    fs::remove_all(dest);
+    fs::create_directories(dest);
+    EXPECT_TRUE(om_extand::uncompressDir(dir.path() + "good.zip", dest));
+    EXPECT_EQ(readFile(dest + "data.txt"), data);
+}
+
+// What one extraction writes is bounded by a build setting; here a lowered bound stands in for it. An
+// entry that would go beyond it is not begun, so nothing of it is left.
+TEST_F(UncompressDirTest, AnArchiveThatWouldWriteMoreThanTheBoundIsRefused) {
+    constexpr std::uint64_t mebibyte = 1 << 20;
+    writeZip(dir.path() + "bomb.zip",
+             {{"small.txt", "small"}, {"huge.bin", std::string(3 * mebibyte, '\0')}});
+    EXPECT_FALSE(extractZipFile(dir.path() + "bomb.zip", dest, mebibyte));
+    EXPECT_EQ(treeOf(dest), std::set<std::string>{"small.txt"});
+
+    // Three listings of one deflated body: each entry is small in the archive, their sum is not.
+    writeZip(dir.path() + "single.zip", {{"body0.bin", std::string(mebibyte, '\0')}});
+    dir.write("shared.zip", withSharedBody(readFile(dir.path() + "single.zip"), 3));
+    fs::remove_all(dest);
+    fs::create_directories(dest);
+    EXPECT_FALSE(extractZipFile(dir.path() + "shared.zip", dest, 5 * mebibyte / 2));
+    EXPECT_EQ(treeOf(dest), (std::set<std::string>{"body0.bin", "body1.bin"}));
+    // Within the build setting's bound the same archive extracts whole.
+    EXPECT_GE(uncompressTotalLimit, 3 * mebibyte);
+    EXPECT_TRUE(om_extand::uncompressDir(dir.path() + "shared.zip", dest));
+    EXPECT_EQ(treeOf(dest), (std::set<std::string>{"body0.bin", "body1.bin", "body2.bin"}));
+    EXPECT_EQ(fs::file_size(dest + "body2.bin"), mebibyte);
+}
+
+// Writes fail once 1 MiB is written: in a child process, over a 1 MiB tmpfs mounted on the destination
+// in a mount namespace of its own when the system grants one, else under a 1 MiB file-size limit. The
+// child's answer comes back as its exit status: 0 for true, 1 for false.
+int extractOnAFullDisk(const std::string& zip, const std::string& dest) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool mounted = false;
+        if (::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+            // Mappings for a new user namespace; without one the first call succeeded and these fail.
+            const std::string uid = "0 " + std::to_string(::getuid()) + " 1";
+            const std::string gid = "0 " + std::to_string(::getgid()) + " 1";
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << uid;
+            std::ofstream("/proc/self/gid_map") << gid;
+            mounted = ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                      ::mount("tmpfs", dest.c_str(), "tmpfs", 0, "size=1m") == 0;
+        }
+        if (!mounted) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1 << 20, 1 << 20};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        }
+        std::printf("[ disk full by %s ]\n", mounted ? "a 1 MiB tmpfs" : "a 1 MiB file-size limit");
+        std::fflush(stdout);
+        ::_exit(om_extand::uncompressDir(zip, dest) ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(UncompressDirTest, AWriteThatFailsGivesFalse) {
+    std::mt19937 rng(6107);
+    std::string noise(3 << 20, '\0');
+    for (char& c : noise) c = static_cast<char>(rng());
+    writeZip(dir.path() + "large.zip", {{"small.txt", "small"}, {"noise.bin", noise}});
+    EXPECT_EQ(extractOnAFullDisk(dir.path() + "large.zip", dest), 1);
+}
+
+// Opening a named pipe waits for its other end: one in the archive's place or in an entry's place is
+// refused at once.
+TEST_F(UncompressDirTest, NamedPipesAreRefusedWithoutWaiting) {
+    NamedPipe archive(dir.path() + "pipe.zip");
+    EXPECT_FALSE(om_extand::uncompressDir(archive.path(), dest));
+    writeZip(dir.path() + "plain.zip", {{"first.txt", "1"}, {"piped.txt", "into a pipe"}});
+    NamedPipe output(dest + "piped.txt");
+    EXPECT_FALSE(om_extand::uncompressDir(dir.path() + "plain.zip", dest));
+    EXPECT_EQ(readFile(dest + "first.txt"), "1");
+    EXPECT_FALSE(archive.waitedOn());
+    EXPECT_FALSE(output.waitedOn());
 }
 
 TEST(ZipEntryNameTest, RefusesAbsoluteAndClimbingNames) {
