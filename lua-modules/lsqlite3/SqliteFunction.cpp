@@ -1,102 +1,202 @@
-// SQL functions written in Lua (db:create_function) and the context object their callback receives.
-// SQLite calls the function from inside sqlite3_step, so the Lua callback runs under lua_cpcall: a Lua
-// error becomes the SQL function's error instead of unwinding through SQLite.
-#include "SqliteBinding.h"
+// SQL functions and aggregates written in Lua (db:create_function, db:create_aggregate) and the context
+// object their Lua functions receive. A Lua error in them becomes the SQL function's error, with the Lua
+// error message.
+#include "SqliteCallbacks.h"
+#include "SqliteMethods.h"
+#include "SqliteValues.h"
 
-#include <new>
+#include <climits>
+#include <cstdint>
 
 namespace lsqlite3 {
 namespace {
 
-// One registered function. The Lua function and its user data live in the registry under the address of
-// this record; SQLite deletes the record (and we drop the registry entry) when the function is replaced or
-// the database closes.
-struct FunctionRecord {
-    Database* db;
+// The Lua values of a function, in its callback table.
+enum Slot { FunctionSlot = 1, UserDataSlot = 2, FinalSlot = 3, AggregateDataSlot = 4 };
+
+// Lives in the aggregate context SQLite keeps per group (zeroed when made). Its address keys the group's
+// data in the AggregateDataSlot table; an entry a discarded group left behind is cleared when the
+// address is used again.
+struct AggregateState {
+    bool started;
+    lua_Number count; // steps so far
 };
 
-// The context userdata is valid only while its callback runs.
-struct Context {
+// The context userdata: usable only during the call it was made for.
+struct ContextBox {
     sqlite3_context* handle;
+    AggregateState* aggregate; // null in a scalar function
 };
+
+enum class Phase { Scalar, Step, Final };
 
 struct FunctionCall {
-    FunctionRecord* record;
+    Callback* record;
     sqlite3_context* handle;
     int argc;
     sqlite3_value** argv;
-    Context* context;
+    Phase phase;
+    AggregateState* aggregate;
 };
 
-Context* checkContext(lua_State* L) {
-    auto* ctx = static_cast<Context*>(luaL_checkudata(L, 1, contextMeta));
-    if (!ctx->handle) luaL_error(L, "the function context is used outside its callback");
-    return ctx;
+void setAggregateData(lua_State* L, int table, const AggregateState* state, int valueIndex) {
+    lua_rawgeti(L, table, AggregateDataSlot);
+    lua_pushlightuserdata(L, const_cast<AggregateState*>(state));
+    if (valueIndex)
+        lua_pushvalue(L, valueIndex);
+    else
+        lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
 }
 
+// Runs under lua_cpcall: makes the context and calls the Lua function; its error becomes the SQL error.
 int callFunction(lua_State* L) {
     auto* call = static_cast<FunctionCall*>(lua_touserdata(L, 1));
-    lua_pushlightuserdata(L, call->record);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_rawgeti(L, -1, 1); // the function
-    call->context = static_cast<Context*>(lua_newuserdata(L, sizeof(Context)));
-    call->context->handle = call->handle;
+    pushCallbackTable(L, call->record->ref);
+    const int table = lua_gettop(L);
+    auto* box = static_cast<ContextBox*>(lua_newuserdata(L, sizeof(ContextBox)));
+    *box = ContextBox{nullptr, nullptr};
     luaL_getmetatable(L, contextMeta);
     lua_setmetatable(L, -2);
-    lua_rawgeti(L, -3, 2); // its user data, kept as the context's environment
-    lua_createtable(L, 1, 0);
-    lua_insert(L, -2);
-    lua_rawseti(L, -2, 1);
+    lua_pushvalue(L, table);
     lua_setfenv(L, -2);
-    luaL_checkstack(L, call->argc, "too many arguments");
-    for (int i = 0; i < call->argc; ++i) pushSqliteValue(L, call->argv[i]);
-    lua_call(L, call->argc + 1, 0);
-    return 0;
-}
+    *box = ContextBox{call->handle, call->aggregate};
+    const int context = lua_gettop(L);
 
-void runFunction(sqlite3_context* handle, int argc, sqlite3_value** argv) {
-    auto* record = static_cast<FunctionRecord*>(sqlite3_user_data(handle));
-    lua_State* L = record->db->L;
-    FunctionCall call{record, handle, argc, argv, nullptr};
-    if (lua_cpcall(L, callFunction, &call) != 0) {
+    AggregateState* state = call->aggregate;
+    if (state && !state->started) {
+        state->started = true;
+        setAggregateData(L, table, state, 0);
+    }
+    if (call->phase == Phase::Step) ++state->count;
+
+    lua_rawgeti(L, table, call->phase == Phase::Final ? FinalSlot : FunctionSlot);
+    lua_pushvalue(L, context);
+    int args = 1;
+    if (call->phase != Phase::Final) {
+        luaL_checkstack(L, call->argc, "too many arguments");
+        for (int i = 0; i < call->argc; ++i) pushSqliteValue(L, call->argv[i]);
+        args += call->argc;
+    }
+    const int status = lua_pcall(L, args, 0, 0);
+    // The context is unusable from here on. This must happen here: once this function returns, the
+    // collector may free the context before the caller could reach it.
+    *box = ContextBox{nullptr, nullptr};
+    if (status != 0) {
         size_t len;
         const char* message = lua_tolstring(L, -1, &len);
         if (message)
-            sqlite3_result_error(handle, message, int(len));
+            sqlite3_result_error(call->handle, message, len > size_t(INT_MAX) ? INT_MAX : int(len));
         else
-            sqlite3_result_error(handle, "error in a Lua function", -1);
-        lua_pop(L, 1);
+            sqlite3_result_error(call->handle, "error in a Lua function", -1);
     }
-    if (call.context) call.context->handle = nullptr;
+    if (call->phase == Phase::Final) setAggregateData(L, table, state, 0);
+    return 0;
 }
 
-void destroyFunction(void* data) {
-    auto* record = static_cast<FunctionRecord*>(data);
-    lua_State* L = record->db->L;
-    lua_pushlightuserdata(L, record);
-    lua_pushnil(L);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    delete record;
+void run(FunctionCall& call) {
+    Database* db = call.record->db;
+    const bool ran = call.record->ref != LUA_NOREF && callLua(db, false, callFunction, &call);
+    if (!ran)
+        sqlite3_result_error(
+            call.handle, db->open ? "error in a Lua function" : "attempt to use closed sqlite database", -1);
 }
 
-int resultValue(lua_State* L) {
-    Context* ctx = checkContext(L);
+void runScalar(sqlite3_context* handle, int argc, sqlite3_value** argv) {
+    FunctionCall call{
+        static_cast<Callback*>(sqlite3_user_data(handle)), handle, argc, argv, Phase::Scalar, nullptr};
+    run(call);
+}
+
+void runStep(sqlite3_context* handle, int argc, sqlite3_value** argv) {
+    auto* state = static_cast<AggregateState*>(sqlite3_aggregate_context(handle, sizeof(AggregateState)));
+    if (!state) return sqlite3_result_error_nomem(handle);
+    FunctionCall call{
+        static_cast<Callback*>(sqlite3_user_data(handle)), handle, argc, argv, Phase::Step, state};
+    run(call);
+}
+
+void runFinal(sqlite3_context* handle) {
+    auto* state = static_cast<AggregateState*>(sqlite3_aggregate_context(handle, sizeof(AggregateState)));
+    if (!state) return sqlite3_result_error_nomem(handle);
+    FunctionCall call{
+        static_cast<Callback*>(sqlite3_user_data(handle)), handle, 0, nullptr, Phase::Final, state};
+    run(call);
+}
+
+// create_function(name, nargs, f [, ud]) and create_aggregate(name, nargs, step, final [, ud]).
+int create(lua_State* L, bool aggregate) {
+    const char* name = luaL_checkstring(L, 2);
+    const lua_Integer nargs = luaL_checkinteger(L, 3);
+    luaL_checktype(L, 4, LUA_TFUNCTION);
+    if (aggregate) luaL_checktype(L, 5, LUA_TFUNCTION);
+    const int userData = aggregate ? 6 : 5;
+    lua_settop(L, userData);
+    int pin;
+    Database* db = pinDatabase(L, 1, true, pin);
+    lua_createtable(L, 4, 0);
+    lua_pushvalue(L, 4);
+    lua_rawseti(L, -2, FunctionSlot);
+    lua_pushvalue(L, userData);
+    lua_rawseti(L, -2, UserDataSlot);
+    if (aggregate) {
+        lua_pushvalue(L, 5);
+        lua_rawseti(L, -2, FinalSlot);
+        lua_newtable(L);
+        lua_rawseti(L, -2, AggregateDataSlot);
+    }
+    Callback* record = newCallback(L, db);
+    const int n = nargs >= INT_MIN && nargs <= INT_MAX ? int(nargs) : INT_MIN; // SQLite refuses the latter
+    const int rc = callSqlite(db, L, [&] {
+        return sqlite3_create_function_v2(db->connection, name, n, SQLITE_UTF8, record,
+                                          aggregate ? nullptr : runScalar, aggregate ? runStep : nullptr,
+                                          aggregate ? runFinal : nullptr, destroyCallback);
+    });
+    unpin(L, pin);
+    lua_pushboolean(L, rc == SQLITE_OK);
+    return 1;
+}
+
+int createFunction(lua_State* L) {
+    return create(L, false);
+}
+
+int createAggregate(lua_State* L) {
+    return create(L, true);
+}
+
+ContextBox* checkContext(lua_State* L) {
+    auto* box = static_cast<ContextBox*>(luaL_checkudata(L, 1, contextMeta));
+    if (!box->handle) luaL_argerror(L, 1, "attempt to use sqlite function context outside its function");
+    return box;
+}
+
+ContextBox* checkAggregateContext(lua_State* L) {
+    ContextBox* box = checkContext(L);
+    if (!box->aggregate) luaL_error(L, "attempt to call aggregate method from a scalar function");
+    return box;
+}
+
+// Argument conversions come before the context check; none of the result setters allocates after it.
+int result(lua_State* L) {
     switch (lua_type(L, 2)) {
     case LUA_TNONE:
     case LUA_TNIL:
-        sqlite3_result_null(ctx->handle);
+        sqlite3_result_null(checkContext(L)->handle);
         break;
     case LUA_TNUMBER:
-        sqlite3_result_double(ctx->handle, lua_tonumber(L, 2));
+        sqlite3_result_double(checkContext(L)->handle, lua_tonumber(L, 2));
         break;
     case LUA_TSTRING: {
         size_t len;
         const char* s = lua_tolstring(L, 2, &len);
-        sqlite3_result_text64(ctx->handle, s, len, SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_result_text64(checkContext(L)->handle, s, len, SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
     }
     default:
-        return luaL_argerror(L, 2, "number, string or nil expected");
+        checkContext(L);
+        return luaL_error(L, "invalid result type %s", luaL_typename(L, 2));
     }
     return 0;
 }
@@ -107,93 +207,104 @@ int resultNull(lua_State* L) {
 }
 
 int resultNumber(lua_State* L) {
-    Context* ctx = checkContext(L);
-    sqlite3_result_double(ctx->handle, luaL_checknumber(L, 2));
+    const lua_Number v = luaL_checknumber(L, 2);
+    sqlite3_result_double(checkContext(L)->handle, v);
     return 0;
 }
 
+// Out-of-range numbers saturate rather than meet an undefined conversion.
 int resultInt(lua_State* L) {
-    Context* ctx = checkContext(L);
     const lua_Number v = luaL_checknumber(L, 2);
-    luaL_argcheck(L, v >= -9223372036854775808.0 && v < 9223372036854775808.0, 2, "integer out of range");
-    sqlite3_result_int64(ctx->handle, sqlite3_int64(v));
+    sqlite3_int64 n = 0;
+    if (v >= 9223372036854775807.0)
+        n = INT64_MAX;
+    else if (v <= -9223372036854775808.0)
+        n = INT64_MIN;
+    else if (v == v)
+        n = sqlite3_int64(v);
+    sqlite3_result_int64(checkContext(L)->handle, n);
     return 0;
 }
 
 int resultText(lua_State* L) {
-    Context* ctx = checkContext(L);
     size_t len;
     const char* s = luaL_checklstring(L, 2, &len);
-    sqlite3_result_text64(ctx->handle, s, len, SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_result_text64(checkContext(L)->handle, s, len, SQLITE_TRANSIENT, SQLITE_UTF8);
     return 0;
 }
 
 int resultBlob(lua_State* L) {
-    Context* ctx = checkContext(L);
     size_t len;
     const char* s = luaL_checklstring(L, 2, &len);
-    sqlite3_result_blob64(ctx->handle, s, len, SQLITE_TRANSIENT);
+    sqlite3_result_blob64(checkContext(L)->handle, s, len, SQLITE_TRANSIENT);
     return 0;
 }
 
 int resultError(lua_State* L) {
-    Context* ctx = checkContext(L);
     size_t len;
     const char* s = luaL_checklstring(L, 2, &len);
-    sqlite3_result_error(ctx->handle, s, int(len));
+    sqlite3_result_error(checkContext(L)->handle, s, len > size_t(INT_MAX) ? INT_MAX : int(len));
     return 0;
 }
 
 int userData(lua_State* L) {
     checkContext(L);
     lua_getfenv(L, 1);
-    lua_rawgeti(L, -1, 1);
+    lua_rawgeti(L, -1, UserDataSlot);
+    return 1;
+}
+
+int getAggregateData(lua_State* L) {
+    const ContextBox* box = checkAggregateContext(L);
+    lua_getfenv(L, 1);
+    lua_rawgeti(L, -1, AggregateDataSlot);
+    lua_pushlightuserdata(L, box->aggregate);
+    lua_rawget(L, -2);
+    return 1;
+}
+
+int setAggregateDataMethod(lua_State* L) {
+    const ContextBox* box = checkAggregateContext(L);
+    lua_settop(L, 2);
+    lua_getfenv(L, 1);
+    setAggregateData(L, 3, box->aggregate, 2);
+    return 0;
+}
+
+int aggregateCount(lua_State* L) {
+    lua_pushnumber(L, checkAggregateContext(L)->aggregate->count);
+    return 1;
+}
+
+int contextToString(lua_State* L) {
+    luaL_checkudata(L, 1, contextMeta);
+    lua_pushfstring(L, "sqlite function context (%p)", lua_touserdata(L, 1));
     return 1;
 }
 
 } // namespace
 
-int createFunction(lua_State* L) {
-    Database* db = checkOpenDatabase(L, 1);
-    const char* name = luaL_checkstring(L, 2);
-    const int nargs = int(luaL_checkinteger(L, 3));
-    luaL_checktype(L, 4, LUA_TFUNCTION);
-    lua_settop(L, 5);
-    auto* record = new (std::nothrow) FunctionRecord{db};
-    if (!record) return luaL_error(L, "not enough memory");
-    // Store the Lua side first; if that raises, the record is only leaked, never left half-registered.
-    lua_pushlightuserdata(L, record);
-    lua_createtable(L, 2, 0);
-    lua_pushvalue(L, 4);
-    lua_rawseti(L, -2, 1);
-    lua_pushvalue(L, 5);
-    lua_rawseti(L, -2, 2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    const int rc = sqlite3_create_function_v2(db->handle, name, nargs, SQLITE_UTF8, record, runFunction,
-                                              nullptr, nullptr, destroyFunction);
-    if (rc != SQLITE_OK) {
-        // SQLite has already called destroyFunction on failure.
-        lua_pushboolean(L, 0);
-        lua_pushstring(L, sqlite3_errmsg(db->handle));
-        return 2;
-    }
-    lua_pushboolean(L, 1);
-    return 1;
-}
+const luaL_Reg databaseFunctionMethods[] = {
+    {"create_function", createFunction},
+    {"create_aggregate", createAggregate},
+    {nullptr, nullptr},
+};
 
-void registerFunctions(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"result", resultValue},         {"result_null", resultNull},
-        {"result_number", resultNumber}, {"result_double", resultNumber},
-        {"result_int", resultInt},       {"result_text", resultText},
-        {"result_blob", resultBlob},     {"result_error", resultError},
-        {"user_data", userData},         {nullptr, nullptr},
-    };
-    luaL_newmetatable(L, contextMeta);
-    lua_newtable(L);
-    luaL_register(L, nullptr, methods);
-    lua_setfield(L, -2, "__index");
-    lua_pop(L, 1);
-}
+const luaL_Reg contextMethods[] = {
+    {"result", result},
+    {"result_null", resultNull},
+    {"result_number", resultNumber},
+    {"result_double", resultNumber},
+    {"result_int", resultInt},
+    {"result_text", resultText},
+    {"result_blob", resultBlob},
+    {"result_error", resultError},
+    {"user_data", userData},
+    {"get_aggregate_data", getAggregateData},
+    {"set_aggregate_data", setAggregateDataMethod},
+    {"aggregate_count", aggregateCount},
+    {"__tostring", contextToString},
+    {nullptr, nullptr},
+};
 
 } // namespace lsqlite3

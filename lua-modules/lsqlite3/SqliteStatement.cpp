@@ -1,188 +1,111 @@
-// Prepared statements of lsqlite3: binding parameters, stepping, reading columns and the row iterators.
-// Parameters are always bound through sqlite3_bind_*, never written into the SQL text.
-#include "SqliteBinding.h"
+// Prepared statements: making them, binding parameters, stepping, reading columns, finalizing.
+// Parameters are always bound through sqlite3_bind_*, never written into the SQL text. Readers pin the
+// statement: pushing a string can run a finalizer, which must not free the memory being copied.
+#include "SqliteMethods.h"
+#include "SqliteValues.h"
 
-#include <cstdint>
+#include <climits>
+#include <new>
 
 namespace lsqlite3 {
 
-bool pushNewStatement(lua_State* L, int dbIndex, const char* sql, size_t len) {
-    auto* db = static_cast<Database*>(lua_touserdata(L, dbIndex));
-    sqlite3_stmt* handle = nullptr;
-    if (len > size_t(INT32_MAX)) return false;
-    if (sqlite3_prepare_v2(db->handle, sql, int(len), &handle, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(handle);
-        return false;
-    }
-    if (!handle) { // only blanks or comments: nothing to run, but still a statement to the caller
-        if (sqlite3_prepare_v2(db->handle, "SELECT 1 WHERE 0", -1, &handle, nullptr) != SQLITE_OK)
-            return false;
-    }
-    // Allocating the userdata may raise; the handle is linked only once the userdata exists.
-    auto* stmt = static_cast<Statement*>(lua_newuserdata(L, sizeof(Statement)));
-    *stmt = Statement{nullptr, db, nullptr, nullptr, false, false};
+int prepareStatement(lua_State* L, int dbIndex, Database* db, const char* sql, size_t len, bool temporary,
+                     const char*& tail) {
+    // The box and its environment (which keeps the database alive) exist before the handle does, so
+    // that no allocation comes between making the handle and linking it to the database.
+    auto* box = static_cast<StatementBox*>(lua_newuserdata(L, sizeof(StatementBox)));
+    box->stmt = nullptr;
     luaL_getmetatable(L, statementMeta);
     lua_setmetatable(L, -2);
     lua_createtable(L, 1, 0);
     lua_pushvalue(L, dbIndex);
     lua_rawseti(L, -2, 1);
     lua_setfenv(L, -2);
-    stmt->handle = handle;
-    stmt->next = db->statements;
-    if (db->statements) db->statements->prev = stmt;
-    db->statements = stmt;
-    return true;
-}
+    auto* stmt = new (std::nothrow) Statement;
+    if (!stmt) return luaL_error(L, "not enough memory");
+    stmt->db = db;
+    retain(db);
+    box->stmt = stmt;
+    stmt->temporary = temporary;
+    if (!db->open) closedDatabaseError(L, dbIndex); // closed by a finalizer while the box was made
 
-int finalizeStatement(Statement* stmt) {
-    if (!stmt->handle) return SQLITE_OK;
-    Database* db = stmt->db;
-    if (stmt->prev)
-        stmt->prev->next = stmt->next;
-    else
-        db->statements = stmt->next;
-    if (stmt->next) stmt->next->prev = stmt->prev;
-    stmt->prev = stmt->next = nullptr;
-    const int rc = sqlite3_finalize(stmt->handle);
-    stmt->handle = nullptr;
-    stmt->hasRow = false;
-    return rc;
-}
-
-void finalizeAllStatements(Database* db) {
-    while (db->statements) finalizeStatement(db->statements);
+    if (len > size_t(INT_MAX)) return SQLITE_TOOBIG;
+    sqlite3_stmt* handle = nullptr;
+    const int rc =
+        callSqlite(db, L, [&] { return sqlite3_prepare_v2(db->connection, sql, int(len), &handle, &tail); });
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(handle);
+        return rc;
+    }
+    if (!db->open) { // closed by a handler that ran during the prepare
+        callSqlite(db, nullptr, [&] { return sqlite3_finalize(handle); });
+        closedDatabaseError(L, dbIndex);
+    }
+    if (handle) { // no handle: the text held only blanks or comments, and the statement stays closed
+        stmt->handle = handle;
+        stmt->open = true;
+        linkStatement(stmt);
+    }
+    return SQLITE_OK;
 }
 
 int stepStatement(lua_State* L, Statement* stmt) {
-    stmt->db->L = L;
-    ++stmt->db->busy;
     stmt->running = true;
-    const int rc = sqlite3_step(stmt->handle);
+    const int rc = callSqlite(stmt->db, L, [&] { return sqlite3_step(stmt->handle); });
     stmt->running = false;
-    --stmt->db->busy;
-    stmt->hasRow = rc == SQLITE_ROW;
+    stmt->hasRow = rc == SQLITE_ROW && stmt->open;
     return rc;
 }
 
-void pushColumnValue(lua_State* L, sqlite3_stmt* stmt, int column) {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        lua_pushnumber(L, lua_Number(sqlite3_column_int64(stmt, column)));
-        break;
-    case SQLITE_FLOAT:
-        lua_pushnumber(L, sqlite3_column_double(stmt, column));
-        break;
-    case SQLITE_TEXT:
-        lua_pushlstring(L, reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                        size_t(sqlite3_column_bytes(stmt, column)));
-        break;
-    case SQLITE_BLOB: {
-        const void* blob = sqlite3_column_blob(stmt, column);
-        lua_pushlstring(L, static_cast<const char*>(blob),
-                        blob ? size_t(sqlite3_column_bytes(stmt, column)) : 0);
-        break;
-    }
-    default:
-        lua_pushnil(L);
-    }
-}
-
-void pushSqliteValue(lua_State* L, sqlite3_value* value) {
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-        lua_pushnumber(L, lua_Number(sqlite3_value_int64(value)));
-        break;
-    case SQLITE_FLOAT:
-        lua_pushnumber(L, sqlite3_value_double(value));
-        break;
-    case SQLITE_TEXT:
-        lua_pushlstring(L, reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                        size_t(sqlite3_value_bytes(value)));
-        break;
-    case SQLITE_BLOB: {
-        const void* blob = sqlite3_value_blob(value);
-        lua_pushlstring(L, static_cast<const char*>(blob), blob ? size_t(sqlite3_value_bytes(value)) : 0);
-        break;
-    }
-    default:
-        lua_pushnil(L);
-    }
-}
-
-int pushRow(lua_State* L, sqlite3_stmt* stmt, RowShape shape) {
-    const int columns = sqlite3_column_count(stmt);
-    if (shape == RowShape::Unpacked) {
-        luaL_checkstack(L, columns, "too many columns");
-        for (int i = 0; i < columns; ++i) pushColumnValue(L, stmt, i);
-        return columns;
-    }
-    lua_createtable(L, shape == RowShape::Array ? columns : 0, shape == RowShape::Named ? columns : 0);
-    for (int i = 0; i < columns; ++i) {
-        if (shape == RowShape::Named) lua_pushstring(L, sqlite3_column_name(stmt, i));
-        pushColumnValue(L, stmt, i);
-        if (shape == RowShape::Named)
-            lua_rawset(L, -3);
-        else
-            lua_rawseti(L, -2, i + 1);
-    }
-    return 1;
-}
-
-Statement* checkOpenStatement(lua_State* L, int index) {
-    auto* stmt = static_cast<Statement*>(luaL_checkudata(L, index, statementMeta));
-    if (!stmt->handle) luaL_error(L, "attempt to use a finalized statement");
-    if (stmt->running) luaL_error(L, "the statement is running; use it after its step");
-    return stmt;
+int resetStatement(lua_State* L, Statement* stmt) {
+    stmt->running = true;
+    stmt->hasRow = false;
+    const int rc = callSqlite(stmt->db, L, [&] { return sqlite3_reset(stmt->handle); });
+    stmt->running = false;
+    return rc;
 }
 
 namespace {
 
-Statement* checkStatement(lua_State* L) {
-    return static_cast<Statement*>(luaL_checkudata(L, 1, statementMeta));
+int checkBindIndex(lua_State* L, Statement* stmt, int arg) {
+    const int count = sqlite3_bind_parameter_count(stmt->handle);
+    const lua_Integer n = luaL_checkinteger(L, arg);
+    if (n < 1 || n > count) luaL_error(L, "bind index out of range [1..%d]", count);
+    return int(n);
 }
 
-// Binds the Lua value at `index` to parameter `n`: strings as text, numbers as doubles, booleans as 0 or 1,
-// nil or nothing as NULL; other types are an argument error.
-int bindValue(lua_State* L, sqlite3_stmt* stmt, int n, int index) {
-    switch (lua_type(L, index)) {
-    case LUA_TNONE:
-    case LUA_TNIL:
-        return sqlite3_bind_null(stmt, n);
-    case LUA_TNUMBER:
-        return sqlite3_bind_double(stmt, n, lua_tonumber(L, index));
-    case LUA_TBOOLEAN:
-        return sqlite3_bind_int(stmt, n, lua_toboolean(L, index) ? 1 : 0);
-    case LUA_TSTRING: {
-        size_t len;
-        const char* s = lua_tolstring(L, index, &len);
-        return sqlite3_bind_text64(stmt, n, s, len, SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    }
-    return luaL_argerror(L, index, lua_pushfstring(L, "cannot bind a %s", luaL_typename(L, index)));
+// Column numbers start at 0.
+int checkColumnIndex(lua_State* L, Statement* stmt, int arg) {
+    const int count = sqlite3_column_count(stmt->handle);
+    const lua_Integer n = luaL_checkinteger(L, arg);
+    if (n < 0 || n >= count) luaL_error(L, "index out of range [0..%d]", count - 1);
+    return int(n);
 }
 
 int bind(lua_State* L) {
-    Statement* stmt = checkOpenStatement(L, 1);
-    const int n = int(luaL_checkinteger(L, 2));
+    Statement* stmt = checkStatement(L, 1, Access::Read);
+    const int n = checkBindIndex(L, stmt, 2);
     lua_pushinteger(L, bindValue(L, stmt->handle, n, 3));
     return 1;
 }
 
 int bindBlob(lua_State* L) {
-    Statement* stmt = checkOpenStatement(L, 1);
-    const int n = int(luaL_checkinteger(L, 2));
     size_t len;
-    const char* blob = luaL_checklstring(L, 3, &len);
-    lua_pushinteger(L, sqlite3_bind_blob64(stmt->handle, n, blob, len, SQLITE_TRANSIENT));
+    const char* blob = luaL_checklstring(L, 3, &len); // before the statement check: it may allocate
+    const lua_Integer n = luaL_checkinteger(L, 2);
+    Statement* stmt = checkStatement(L, 1, Access::Read);
+    const int index = n >= INT_MIN && n <= INT_MAX ? int(n) : 0;
+    lua_pushinteger(L, sqlite3_bind_blob64(stmt->handle, index, blob, len, SQLITE_TRANSIENT));
     return 1;
 }
 
 int bindValues(lua_State* L) {
-    Statement* stmt = checkOpenStatement(L, 1);
+    Statement* stmt = checkStatement(L, 1, Access::Read);
     const int given = lua_gettop(L) - 1;
     const int expected = sqlite3_bind_parameter_count(stmt->handle);
     if (given != expected)
-        return luaL_error(L, "bind_values: %d values given, the statement has %d", given, expected);
+        return luaL_error(L, "incorrect number of parameters to bind (%d given, %d to bind)", given,
+                          expected);
     for (int i = 1; i <= given; ++i) {
         const int rc = bindValue(L, stmt->handle, i, i + 1);
         if (rc != SQLITE_OK) {
@@ -194,169 +117,188 @@ int bindValues(lua_State* L) {
     return 1;
 }
 
-// Named parameters (":name", "$name", "@name") take the field of that name without its prefix; nameless
-// ones take the field of their index.
+// Parameters named ":name" or "$name" take t.name; every other one (also "@name") takes t[index].
+// Reading the table may run Lua (__index), so the statement is pinned.
 int bindNames(lua_State* L) {
-    Statement* stmt = checkOpenStatement(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
+    int pin;
+    Statement* stmt = pinStatement(L, 1, Access::Read, pin);
     const int count = sqlite3_bind_parameter_count(stmt->handle);
-    for (int i = 1; i <= count; ++i) {
+    int rc = SQLITE_OK;
+    for (int i = 1; i <= count && rc == SQLITE_OK && stmt->open; ++i) {
         const char* name = sqlite3_bind_parameter_name(stmt->handle, i);
-        if (name && name[0] != '?')
-            lua_getfield(L, 2, name + 1);
+        if (name && (name[0] == ':' || name[0] == '$'))
+            lua_pushstring(L, name + 1);
         else
-            lua_rawgeti(L, 2, i);
-        const int rc = bindValue(L, stmt->handle, i, lua_gettop(L));
+            lua_pushinteger(L, i);
+        lua_gettable(L, 2);
+        rc = bindValue(L, stmt->handle, i, -1);
         lua_pop(L, 1);
-        if (rc != SQLITE_OK) {
-            lua_pushinteger(L, rc);
-            return 1;
-        }
     }
-    lua_pushinteger(L, SQLITE_OK);
+    const bool closed = !stmt->open;
+    unpin(L, pin);
+    if (closed) closedStatementError(L, 1);
+    lua_pushinteger(L, rc);
     return 1;
 }
 
 int bindParameterCount(lua_State* L) {
-    lua_pushinteger(L, sqlite3_bind_parameter_count(checkOpenStatement(L, 1)->handle));
+    lua_pushinteger(L, sqlite3_bind_parameter_count(checkStatement(L, 1, Access::Read)->handle));
     return 1;
 }
 
 int bindParameterName(lua_State* L) {
-    Statement* stmt = checkOpenStatement(L, 1);
-    const char* name = sqlite3_bind_parameter_name(stmt->handle, int(luaL_checkinteger(L, 2)));
+    const int n = checkBindIndex(L, checkStatement(L, 1, Access::Read), 2);
+    int pin;
+    Statement* stmt = pinStatement(L, 1, Access::Read, pin);
+    const char* name = sqlite3_bind_parameter_name(stmt->handle, n);
     if (name)
         lua_pushstring(L, name);
     else
         lua_pushnil(L);
+    unpin(L, pin);
     return 1;
 }
 
 int step(lua_State* L) {
-    Statement* stmt = checkOpenStatement(L, 1);
-    lua_pushinteger(L, stepStatement(L, stmt));
+    int pin;
+    Statement* stmt = pinStatement(L, 1, Access::Move, pin);
+    const int rc = stepStatement(L, stmt);
+    unpin(L, pin);
+    lua_pushinteger(L, rc);
     return 1;
 }
 
+// Answers the connection's code after the reset: the failed step's code, if it failed.
 int reset(lua_State* L) {
-    Statement* stmt = checkOpenStatement(L, 1);
-    stmt->hasRow = false;
-    lua_pushinteger(L, sqlite3_reset(stmt->handle));
+    int pin;
+    Statement* stmt = pinStatement(L, 1, Access::Move, pin);
+    resetStatement(L, stmt);
+    const int rc = stmt->db->connection ? sqlite3_errcode(stmt->db->connection) : SQLITE_OK;
+    unpin(L, pin);
+    lua_pushinteger(L, rc);
     return 1;
 }
 
 int finalize(lua_State* L) {
-    Statement* stmt = checkStatement(L);
-    if (stmt->handle) checkNotBusy(L, stmt->db);
-    lua_pushinteger(L, finalizeStatement(stmt));
+    Statement* stmt = toStatement(L, 1);
+    if (!stmt || !stmt->open) closedStatementError(L, 1);
+    lua_pushinteger(L, requestFinalize(stmt));
     return 1;
 }
 
 int collect(lua_State* L) {
-    finalizeStatement(checkStatement(L));
+    auto* box = static_cast<StatementBox*>(luaL_checkudata(L, 1, statementMeta));
+    if (Statement* stmt = box->stmt) {
+        box->stmt = nullptr;
+        requestFinalize(stmt);
+        release(stmt);
+    }
     return 0;
 }
 
 int isOpen(lua_State* L) {
-    lua_pushboolean(L, checkStatement(L)->handle != nullptr);
+    const Statement* stmt = toStatement(L, 1);
+    lua_pushboolean(L, stmt && stmt->open);
     return 1;
 }
 
 int toString(lua_State* L) {
-    Statement* stmt = checkStatement(L);
-    if (stmt->handle)
-        lua_pushfstring(L, "sqlite statement (%p)", static_cast<void*>(stmt));
+    const Statement* stmt = toStatement(L, 1);
+    if (stmt && stmt->open)
+        lua_pushfstring(L, "sqlite virtual machine (%p)", lua_touserdata(L, 1));
     else
-        lua_pushfstring(L, "sqlite statement (finalized)");
+        lua_pushliteral(L, "sqlite virtual machine (closed)");
     return 1;
 }
 
 int columns(lua_State* L) {
-    lua_pushinteger(L, sqlite3_column_count(checkOpenStatement(L, 1)->handle));
+    lua_pushinteger(L, sqlite3_column_count(checkStatement(L, 1, Access::Read)->handle));
     return 1;
 }
 
-// Column numbers of get_name, get_type and get_value start at 0.
-int checkColumn(lua_State* L, Statement* stmt) {
-    const lua_Integer n = luaL_checkinteger(L, 2);
-    luaL_argcheck(L, n >= 0 && n < sqlite3_column_count(stmt->handle), 2, "column out of range");
-    return int(n);
-}
-
-Statement* checkRow(lua_State* L) {
-    Statement* stmt = checkOpenStatement(L, 1);
-    if (!stmt->hasRow) luaL_error(L, "the statement has no current row");
-    return stmt;
-}
-
-void pushDeclType(lua_State* L, sqlite3_stmt* stmt, int column) {
-    const char* type = sqlite3_column_decltype(stmt, column);
-    if (type)
-        lua_pushstring(L, type);
-    else
-        lua_pushnil(L);
-}
-
-int getName(lua_State* L) {
-    Statement* stmt = checkOpenStatement(L, 1);
-    lua_pushstring(L, sqlite3_column_name(stmt->handle, checkColumn(L, stmt)));
-    return 1;
-}
-
-int getType(lua_State* L) {
-    Statement* stmt = checkOpenStatement(L, 1);
-    pushDeclType(L, stmt->handle, checkColumn(L, stmt));
-    return 1;
-}
-
-int getValue(lua_State* L) {
-    Statement* stmt = checkRow(L);
-    pushColumnValue(L, stmt->handle, checkColumn(L, stmt));
+int lastInsertRowid(lua_State* L) {
+    Statement* stmt = checkStatement(L, 1, Access::Read);
+    lua_pushnumber(L, lua_Number(sqlite3_last_insert_rowid(stmt->db->connection)));
     return 1;
 }
 
 enum class Field { Name, Type, Value };
 
 void pushField(lua_State* L, sqlite3_stmt* stmt, int column, Field field) {
-    if (field == Field::Name)
-        lua_pushstring(L, sqlite3_column_name(stmt, column));
-    else if (field == Field::Type)
-        pushDeclType(L, stmt, column);
-    else
+    const char* text = nullptr;
+    if (field == Field::Value) {
         pushColumnValue(L, stmt, column);
+        return;
+    }
+    text = field == Field::Name ? sqlite3_column_name(stmt, column) : sqlite3_column_decltype(stmt, column);
+    if (text)
+        lua_pushstring(L, text);
+    else
+        lua_pushnil(L);
+}
+
+Access accessFor(Field field) {
+    return field == Field::Value ? Access::Row : Access::Read;
+}
+
+int oneField(lua_State* L, Field field) {
+    const int column = checkColumnIndex(L, checkStatement(L, 1, accessFor(field)), 2);
+    int pin;
+    Statement* stmt = pinStatement(L, 1, accessFor(field), pin);
+    pushField(L, stmt->handle, column, field);
+    unpin(L, pin);
+    return 1;
 }
 
 int fieldArray(lua_State* L, Field field) {
-    Statement* stmt = field == Field::Value ? checkRow(L) : checkOpenStatement(L, 1);
+    int pin;
+    Statement* stmt = pinStatement(L, 1, accessFor(field), pin);
     const int count = sqlite3_column_count(stmt->handle);
     lua_createtable(L, count, 0);
     for (int i = 0; i < count; ++i) {
         pushField(L, stmt->handle, i, field);
         lua_rawseti(L, -2, i + 1);
     }
+    unpin(L, pin);
     return 1;
 }
 
 int fieldList(lua_State* L, Field field) {
-    Statement* stmt = field == Field::Value ? checkRow(L) : checkOpenStatement(L, 1);
+    int pin;
+    Statement* stmt = pinStatement(L, 1, accessFor(field), pin);
     const int count = sqlite3_column_count(stmt->handle);
     luaL_checkstack(L, count, "too many columns");
     for (int i = 0; i < count; ++i) pushField(L, stmt->handle, i, field);
+    unpin(L, pin);
     return count;
 }
 
 int fieldTable(lua_State* L, Field field) {
-    Statement* stmt = field == Field::Value ? checkRow(L) : checkOpenStatement(L, 1);
+    int pin;
+    Statement* stmt = pinStatement(L, 1, accessFor(field), pin);
     const int count = sqlite3_column_count(stmt->handle);
     lua_createtable(L, 0, count);
     for (int i = 0; i < count; ++i) {
-        lua_pushstring(L, sqlite3_column_name(stmt->handle, i));
+        const char* name = sqlite3_column_name(stmt->handle, i);
+        if (!name) continue;
+        lua_pushstring(L, name);
         pushField(L, stmt->handle, i, field);
         lua_rawset(L, -3);
     }
+    unpin(L, pin);
     return 1;
 }
 
+int getName(lua_State* L) {
+    return oneField(L, Field::Name);
+}
+int getType(lua_State* L) {
+    return oneField(L, Field::Type);
+}
+int getValue(lua_State* L) {
+    return oneField(L, Field::Value);
+}
 int getNames(lua_State* L) {
     return fieldArray(L, Field::Name);
 }
@@ -382,85 +324,40 @@ int getNamedValues(lua_State* L) {
     return fieldTable(L, Field::Value);
 }
 
-int lastInsertRowid(lua_State* L) {
-    Statement* stmt = checkOpenStatement(L, 1);
-    lua_pushnumber(L, lua_Number(sqlite3_last_insert_rowid(sqlite3_db_handle(stmt->handle))));
-    return 1;
-}
-
-// The statement's own iterators leave it reset at the end of the rows, ready to run again; a step error
-// resets it too and is raised.
-int statementIterator(lua_State* L) {
-    auto* stmt = static_cast<Statement*>(lua_touserdata(L, lua_upvalueindex(1)));
-    const auto shape = RowShape(lua_tointeger(L, lua_upvalueindex(2)));
-    if (!stmt->handle) return luaL_error(L, "attempt to use a finalized statement");
-    if (stmt->running) return luaL_error(L, "the statement is running; use it after its step");
-    const int rc = stepStatement(L, stmt);
-    if (rc == SQLITE_ROW) return pushRow(L, stmt->handle, shape);
-    sqlite3_reset(stmt->handle);
-    if (rc == SQLITE_DONE) return 0;
-    return luaL_error(L, "%s", sqlite3_errmsg(sqlite3_db_handle(stmt->handle)));
-}
-
-int iterate(lua_State* L, RowShape shape) {
-    checkOpenStatement(L, 1);
-    lua_settop(L, 1);
-    lua_pushinteger(L, int(shape));
-    lua_pushcclosure(L, statementIterator, 2);
-    return 1;
-}
-
-int rows(lua_State* L) {
-    return iterate(L, RowShape::Array);
-}
-int nrows(lua_State* L) {
-    return iterate(L, RowShape::Named);
-}
-int urows(lua_State* L) {
-    return iterate(L, RowShape::Unpacked);
-}
-
 } // namespace
 
-void registerStatement(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"bind", bind},
-        {"bind_blob", bindBlob},
-        {"bind_names", bindNames},
-        {"bind_parameter_count", bindParameterCount},
-        {"bind_parameter_name", bindParameterName},
-        {"bind_values", bindValues},
-        {"columns", columns},
-        {"finalize", finalize},
-        {"get_name", getName},
-        {"get_named_types", getNamedTypes},
-        {"get_named_values", getNamedValues},
-        {"get_names", getNames},
-        {"get_type", getType},
-        {"get_types", getTypes},
-        {"get_unames", getUnames},
-        {"get_utypes", getUtypes},
-        {"get_uvalues", getUvalues},
-        {"get_value", getValue},
-        {"get_values", getValues},
-        {"isopen", isOpen},
-        {"last_insert_rowid", lastInsertRowid},
-        {"nrows", nrows},
-        {"reset", reset},
-        {"rows", rows},
-        {"step", step},
-        {"urows", urows},
-        {nullptr, nullptr},
-    };
-    luaL_newmetatable(L, statementMeta);
-    lua_newtable(L);
-    luaL_register(L, nullptr, methods);
-    lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, collect);
-    lua_setfield(L, -2, "__gc");
-    lua_pushcfunction(L, toString);
-    lua_setfield(L, -2, "__tostring");
-    lua_pop(L, 1);
-}
+const luaL_Reg statementMethods[] = {
+    {"bind", bind},
+    {"bind_blob", bindBlob},
+    {"bind_names", bindNames},
+    {"bind_parameter_count", bindParameterCount},
+    {"bind_parameter_name", bindParameterName},
+    {"bind_values", bindValues},
+    {"columns", columns},
+    {"finalize", finalize},
+    {"get_name", getName},
+    {"get_named_types", getNamedTypes},
+    {"type", getNamedTypes},
+    {"get_named_values", getNamedValues},
+    {"data", getNamedValues},
+    {"get_names", getNames},
+    {"inames", getNames},
+    {"get_type", getType},
+    {"get_types", getTypes},
+    {"itypes", getTypes},
+    {"get_unames", getUnames},
+    {"get_utypes", getUtypes},
+    {"get_uvalues", getUvalues},
+    {"get_value", getValue},
+    {"get_values", getValues},
+    {"idata", getValues},
+    {"isopen", isOpen},
+    {"last_insert_rowid", lastInsertRowid},
+    {"reset", reset},
+    {"step", step},
+    {"__gc", collect},
+    {"__tostring", toString},
+    {nullptr, nullptr},
+};
 
 } // namespace lsqlite3

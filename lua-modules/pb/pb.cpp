@@ -1,25 +1,23 @@
 // The "pb" module of the protocol-buffer runtime that generated Lua message code calls: varint and
 // fixed-width encoders that hand their bytes to a write function, decoders that read from a string at a
-// 0-based position and return the value and the next position, zigzag helpers, and IOString, a growable
-// byte buffer to serialize into (metatable "protobuf.IOString").
+// 0-based position and return the value and the next position, zigzag helpers, and IOString, a byte
+// buffer of at most 65535 bytes to serialize into (metatable "protobuf.IOString").
 //
 //   varint_encoder(write, n)        signed_varint_encoder(write, n)     write(bytes) gets the varint of n
 //   read_tag(s, pos)                 -> tag bytes, next pos
 //   varint_decoder(s, pos)           -> unsigned value, next pos
 //   signed_varint_decoder(s, pos)    -> signed 64-bit value, next pos
 //   zig_zag_encode32/64(n), zig_zag_decode32/64(n)
-//   struct_pack(write, fmt, n)       fmt 'i','I' (32-bit), 'q','Q' (64-bit), 'f', 'd'; little endian
-//   struct_unpack(fmt, s, pos)       -> value
-//   new_iostring()                   -> IOString with write(s), sub([i [, j]]), clear(), tostring and #
-// A format is given as its character or its character code. Positions are 0-based byte offsets. Values are
-// Lua numbers, so 64-bit integers beyond 2^53 lose precision. Reading past the end of the string raises an
-// error.
+//   struct_pack(write, fmt, n)       fmt the byte code of 'i','I' (32-bit), 'q','Q' (64-bit), 'f', 'd';
+//   struct_unpack(fmt, s, pos)       -> value                            little endian
+//   new_iostring()                   -> IOString with write(s), sub(i, j), clear(), __tostring and __len
+// Positions are 0-based byte offsets. Values are Lua numbers, so 64-bit integers beyond 2^53 lose
+// precision. Reading past the end of the string raises an error.
 #include "LuaModules.h"
 #include "WireFormat.h"
 
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -30,54 +28,24 @@ namespace {
 
 constexpr const char* ioStringMeta = "protobuf.IOString";
 
+// The bytes live in the userdata itself and never move, so a finalizer that writes to the buffer while
+// its bytes are being copied into a Lua string cannot pull them away.
+constexpr size_t ioStringCapacity = 65535;
+
 struct IOString {
-    char* data;
     size_t size;
-    size_t capacity;
+    char data[ioStringCapacity];
 };
 
 IOString* checkIOString(lua_State* L, int index) {
     return static_cast<IOString*>(luaL_checkudata(L, index, ioStringMeta));
 }
 
-IOString* toIOString(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    luaL_getmetatable(L, ioStringMeta);
-    const bool same = lua_rawequal(L, -1, -2);
-    lua_pop(L, 2);
-    return same ? static_cast<IOString*>(lua_touserdata(L, index)) : nullptr;
-}
-
-void append(lua_State* L, IOString* io, const char* bytes, size_t len) {
-    if (len > io->capacity - io->size) {
-        size_t capacity = io->capacity ? io->capacity : 64;
-        while (capacity - io->size < len) {
-            if (capacity > SIZE_MAX / 2) luaL_error(L, "IOString too large");
-            capacity *= 2;
-        }
-        char* data = static_cast<char*>(std::realloc(io->data, capacity));
-        if (!data) luaL_error(L, "not enough memory");
-        io->data = data;
-        io->capacity = capacity;
-    }
-    if (len) std::memcpy(io->data + io->size, bytes, len);
-    io->size += len;
-}
-
-// Hands encoded bytes to the writer at `index`: an IOString takes them directly, anything else is called
-// with them as one string.
+// Hands encoded bytes to the writer at `index`, called once with them as one string.
 void emit(lua_State* L, int index, const void* bytes, size_t len) {
-    if (IOString* io = toIOString(L, index)) {
-        append(L, io, static_cast<const char*>(bytes), len);
-        return;
-    }
     lua_pushvalue(L, index);
     lua_pushlstring(L, static_cast<const char*>(bytes), len);
     lua_call(L, 1, 0);
-}
-
-void checkWriter(lua_State* L, int index) {
-    if (!toIOString(L, index)) luaL_checktype(L, index, LUA_TFUNCTION);
 }
 
 const unsigned char* checkBuffer(lua_State* L, int bufferIndex, int posIndex, size_t& left) {
@@ -90,7 +58,6 @@ const unsigned char* checkBuffer(lua_State* L, int bufferIndex, int posIndex, si
 }
 
 int encodeVarint(lua_State* L) {
-    checkWriter(L, 1);
     unsigned char bytes[pbwire::maxVarintSize];
     const size_t n = pbwire::encodeVarint(pbwire::integerBits(luaL_checknumber(L, 2)), bytes);
     emit(L, 1, bytes, n);
@@ -138,8 +105,9 @@ int zigZagDecode32(lua_State* L) {
 }
 
 int zigZagEncode64(lua_State* L) {
+    // Answered as a signed integer, as the runtime expects: results of 2^63 and more come back negative.
     const auto n = int64_t(pbwire::integerBits(luaL_checknumber(L, 1)));
-    lua_pushnumber(L, lua_Number(pbwire::zigZagEncode64(n)));
+    lua_pushnumber(L, lua_Number(int64_t(pbwire::zigZagEncode64(n))));
     return 1;
 }
 
@@ -148,17 +116,10 @@ int zigZagDecode64(lua_State* L) {
     return 1;
 }
 
+// The format is the byte code of its letter; only its low 8 bits count.
 char checkFormat(lua_State* L, int index) {
-    char format;
-    if (lua_type(L, index) == LUA_TNUMBER) {
-        const lua_Number code = lua_tonumber(L, index);
-        format = code > 0 && code < 128 ? char(code) : '\0';
-    } else {
-        const char* s = luaL_checkstring(L, index);
-        if (*s == '<') ++s;
-        format = *s;
-    }
-    if (format == '\0' || !std::strchr("iIqQfd", format)) luaL_argerror(L, index, "unknown format");
+    const char format = char(pbwire::integerBits(luaL_checknumber(L, index)) & 0xFF);
+    if (format == '\0' || !std::strchr("iIqQfd", format)) luaL_error(L, "Unknown, format");
     return format;
 }
 
@@ -167,7 +128,6 @@ size_t formatSize(char format) {
 }
 
 int structPack(lua_State* L) {
-    checkWriter(L, 1);
     const char format = checkFormat(L, 2);
     const lua_Number v = luaL_checknumber(L, 3);
     uint64_t bits;
@@ -218,33 +178,35 @@ int structUnpack(lua_State* L) {
 
 int newIOString(lua_State* L) {
     auto* io = static_cast<IOString*>(lua_newuserdata(L, sizeof(IOString)));
-    *io = IOString{nullptr, 0, 0};
+    io->size = 0;
     luaL_getmetatable(L, ioStringMeta);
     lua_setmetatable(L, -2);
     return 1;
 }
 
+[[noreturn]] void outOfRange(lua_State* L) {
+    luaL_error(L, "Out of range");
+    __builtin_unreachable();
+}
+
+// Appends s; beyond the capacity it raises "Out of range" and writes nothing.
 int ioWrite(lua_State* L) {
-    IOString* io = checkIOString(L, 1);
     size_t len;
     const char* s = luaL_checklstring(L, 2, &len);
-    append(L, io, s, len);
+    IOString* io = checkIOString(L, 1);
+    if (len > ioStringCapacity - io->size) outOfRange(L);
+    std::memcpy(io->data + io->size, s, len);
+    io->size += len;
     return 0;
 }
 
-// sub(i, j) takes the bytes i..j like string.sub: 1-based, negative counts from the end.
+// sub(i, j): bytes i..j, 1-based and inclusive; "Out of range" unless 1 <= i <= j <= #io.
 int ioSub(lua_State* L) {
+    const lua_Number i = luaL_checknumber(L, 2), j = luaL_checknumber(L, 3);
     IOString* io = checkIOString(L, 1);
-    const auto size = lua_Number(io->size);
-    lua_Number i = luaL_optnumber(L, 2, 1), j = luaL_optnumber(L, 3, -1);
-    if (i < 0) i += size + 1;
-    if (j < 0) j += size + 1;
-    if (i < 1) i = 1;
-    if (j > size) j = size;
-    if (!(i <= j))
-        lua_pushliteral(L, "");
-    else
-        lua_pushlstring(L, io->data + size_t(i) - 1, size_t(j) - size_t(i) + 1);
+    if (!(i >= 1 && i <= j && j <= lua_Number(io->size))) outOfRange(L);
+    const size_t first = size_t(i) - 1, last = size_t(j);
+    lua_pushlstring(L, io->data + first, last - first);
     return 1;
 }
 
@@ -255,7 +217,7 @@ int ioClear(lua_State* L) {
 
 int ioToString(lua_State* L) {
     IOString* io = checkIOString(L, 1);
-    lua_pushlstring(L, io->data ? io->data : "", io->size);
+    lua_pushlstring(L, io->data, io->size);
     return 1;
 }
 
@@ -264,28 +226,16 @@ int ioLength(lua_State* L) {
     return 1;
 }
 
-int ioCollect(lua_State* L) {
-    IOString* io = checkIOString(L, 1);
-    std::free(io->data);
-    *io = IOString{nullptr, 0, 0};
-    return 0;
-}
-
 } // namespace
 
 extern "C" int luaopen_pb(lua_State* L) {
-    static const luaL_Reg ioMethods[] = {
-        {"write", ioWrite}, {"sub", ioSub}, {"clear", ioClear}, {nullptr, nullptr}};
+    // The metatable is its own __index, so io:__tostring() and io:__len() work as methods too.
+    static const luaL_Reg ioMethods[] = {{"write", ioWrite},         {"sub", ioSub},      {"clear", ioClear},
+                                         {"__tostring", ioToString}, {"__len", ioLength}, {nullptr, nullptr}};
     luaL_newmetatable(L, ioStringMeta);
-    lua_newtable(L);
     luaL_register(L, nullptr, ioMethods);
+    lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, ioToString);
-    lua_setfield(L, -2, "__tostring");
-    lua_pushcfunction(L, ioLength);
-    lua_setfield(L, -2, "__len");
-    lua_pushcfunction(L, ioCollect);
-    lua_setfield(L, -2, "__gc");
     lua_pop(L, 1);
 
     static const luaL_Reg functions[] = {
