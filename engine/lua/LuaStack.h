@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class LuaStack : public cocos2d::Ref {
   public:
@@ -113,6 +114,9 @@ class LuaStack : public cocos2d::Ref {
 
     void registerInState();
     bool isSigned(const char* chunk, std::size_t size) const;
+    // The plain bytes of a signed chunk or package (sign included in data); false when they can't be
+    // decrypted with the key.
+    bool decryptSigned(const unsigned char* data, std::size_t size, std::vector<unsigned char>& plain) const;
     // Loads the package with its working state Lua-owned; leaves the stack as it found it.
     bool loadZipPackage(lua_State* L, const char* zipFilePath);
     bool loadZipPackage(lua_State* L, ZipPackageLoad& load);

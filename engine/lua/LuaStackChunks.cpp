@@ -61,6 +61,9 @@ struct LuaStack::ZipPackageLoad {
     ~ZipPackageLoad() {
         if (zip != nullptr) cocos2d::unzClose(zip);
     }
+
+    bool open(const LuaStack& stack);
+    bool loadEntry(LuaStack& stack, lua_State* L, const cocos2d::unz_file_info& info, const char* name, int preload);
 };
 
 namespace {
@@ -122,6 +125,12 @@ bool LuaStack::isSigned(const char* chunk, std::size_t size) const {
            size >= static_cast<std::size_t>(_signLength) && std::memcmp(chunk, _sign, _signLength) == 0;
 }
 
+bool LuaStack::decryptSigned(const unsigned char* data, std::size_t size, std::vector<unsigned char>& plain) const {
+    return cocos2d::xxteaDecrypt(data + _signLength, size - static_cast<std::size_t>(_signLength),
+                                 reinterpret_cast<const unsigned char*>(_key), static_cast<std::size_t>(_keyLength),
+                                 plain);
+}
+
 int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName) {
     if (chunkName == nullptr) chunkName = "=chunk";
     if (chunkSize < 0 || (chunk == nullptr && chunkSize > 0)) {
@@ -138,12 +147,7 @@ int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, cons
         L, chunkName,
         [&]() -> int {
             std::vector<unsigned char> plain;
-            if (!cocos2d::xxteaDecrypt(reinterpret_cast<const unsigned char*>(text) + _signLength,
-                                       size - static_cast<std::size_t>(_signLength),
-                                       reinterpret_cast<const unsigned char*>(_key),
-                                       static_cast<std::size_t>(_keyLength), plain)) {
-                return notDecrypted;
-            }
+            if (!decryptSigned(reinterpret_cast<const unsigned char*>(text), size, plain)) return notDecrypted;
             return loadText(L, plain.empty() ? "" : reinterpret_cast<const char*>(plain.data()), plain.size(),
                             chunkName);
         },
@@ -174,75 +178,93 @@ bool LuaStack::loadZipPackage(lua_State* L, const char* zipFilePath) {
     return loaded;
 }
 
-bool LuaStack::loadZipPackage(lua_State* L, ZipPackageLoad& load) {
-    const char* path = load.path.c_str();
-    load.data = cocos2d::FileUtils::getInstance()->getDataFromFile(load.path);
-    if (load.data.isNull()) {
-        cocos2d::log("LuaLoadChunksFromZIP: can't read the zip package %s", path);
+// Reads the package, decrypts it when it is signed and opens it as an archive; false, with a log line,
+// when any of that fails.
+bool LuaStack::ZipPackageLoad::open(const LuaStack& stack) {
+    const char* name = path.c_str();
+    data = cocos2d::FileUtils::getInstance()->getDataFromFile(path);
+    if (data.isNull()) {
+        cocos2d::log("LuaLoadChunksFromZIP: can't read the zip package %s", name);
         return false;
     }
-    const unsigned char* bytes = load.data.getBytes();
-    std::size_t size = load.data.getSize();
-    if (isSigned(reinterpret_cast<const char*>(bytes), size)) {
-        if (!cocos2d::xxteaDecrypt(bytes + _signLength, size - static_cast<std::size_t>(_signLength),
-                                   reinterpret_cast<const unsigned char*>(_key),
-                                   static_cast<std::size_t>(_keyLength), load.plain)) {
-            cocos2d::log("LuaLoadChunksFromZIP: the signed zip package %s can't be decrypted", path);
+    const unsigned char* bytes = data.getBytes();
+    std::size_t size = data.getSize();
+    if (stack.isSigned(reinterpret_cast<const char*>(bytes), size)) {
+        if (!stack.decryptSigned(bytes, size, plain)) {
+            cocos2d::log("LuaLoadChunksFromZIP: the signed zip package %s can't be decrypted", name);
             return false;
         }
-        bytes = load.plain.data();
-        size = load.plain.size();
+        bytes = plain.data();
+        size = plain.size();
     }
-    load.zip = cocos2d::unzOpenBuffer(bytes, size);
-    if (load.zip == nullptr) {
-        cocos2d::log("LuaLoadChunksFromZIP: %s is not a zip package", path);
+    zip = cocos2d::unzOpenBuffer(bytes, size);
+    if (zip == nullptr) {
+        cocos2d::log("LuaLoadChunksFromZIP: %s is not a zip package", name);
         return false;
     }
+    return true;
+}
 
+namespace {
+
+// Pushes package.preload, read raw; false (with whatever was pushed left) when there is none.
+bool pushPreloadTable(lua_State* L) {
     lua_pushstring(L, "package");
     lua_rawget(L, LUA_GLOBALSINDEX);
     if (lua_istable(L, -1)) {
         lua_pushstring(L, "preload");
         lua_rawget(L, -2);
     }
-    if (!lua_istable(L, -1)) {
-        cocos2d::log("LuaLoadChunksFromZIP: package.preload is missing");
+    if (lua_istable(L, -1)) return true;
+    cocos2d::log("LuaLoadChunksFromZIP: package.preload is missing");
+    return false;
+}
+
+} // namespace
+
+// Loads the archive's current entry (its info and name read) into the preload table at index preload,
+// under its module name; false when it can't be read or loaded. A folder entry loads nothing.
+bool LuaStack::ZipPackageLoad::loadEntry(LuaStack& stack, lua_State* L, const cocos2d::unz_file_info& info,
+                                         const char* name, int preload) {
+    if (info.size_filename == 0 || name[info.size_filename - 1] == '/') return true;
+    moduleName = moduleNameOfEntry(std::string(name, info.size_filename));
+    chunkName = std::string("@") + name;
+    if (!readCurrentEntry(zip, info, name, path, content)) {
+        cocos2d::log("LuaLoadChunksFromZIP: can't read %s in %s", name, path.c_str());
         return false;
     }
-    const int preload = lua_gettop(L);
+    if (stack.luaLoadBuffer(L, reinterpret_cast<const char*>(content.data()), static_cast<int>(content.size()),
+                            chunkName.c_str()) != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushlstring(L, moduleName.data(), moduleName.size());
+    lua_insert(L, -2);
+    lua_rawset(L, preload);
+    return true;
+}
 
+bool LuaStack::loadZipPackage(lua_State* L, ZipPackageLoad& load) {
+    if (!load.open(*this) || !pushPreloadTable(L)) return false;
+    const int preload = lua_gettop(L);
     bool allLoaded = true;
     int status = cocos2d::unzGoToFirstFile(load.zip);
     while (status == UNZ_OK) {
         char name[entryNameCapacity];
         cocos2d::unz_file_info info;
-        if (cocos2d::unzGetCurrentFileInfo(load.zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
-            UNZ_OK) {
+        if (cocos2d::unzGetCurrentFileInfo(load.zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
             break;
         }
         if (info.size_filename >= sizeof name) {
-            cocos2d::log("LuaLoadChunksFromZIP: an entry name of %s is too long", path);
+            cocos2d::log("LuaLoadChunksFromZIP: an entry name of %s is too long", load.path.c_str());
             allLoaded = false;
-        } else if (info.size_filename > 0 && name[info.size_filename - 1] != '/') {
-            load.moduleName = moduleNameOfEntry(std::string(name, info.size_filename));
-            load.chunkName = std::string("@") + name;
-            if (!readCurrentEntry(load.zip, info, name, load.path, load.content)) {
-                cocos2d::log("LuaLoadChunksFromZIP: can't read %s in %s", name, path);
-                allLoaded = false;
-            } else if (luaLoadBuffer(L, reinterpret_cast<const char*>(load.content.data()),
-                                     static_cast<int>(load.content.size()), load.chunkName.c_str()) != 0) {
-                lua_pop(L, 1);
-                allLoaded = false;
-            } else {
-                lua_pushlstring(L, load.moduleName.data(), load.moduleName.size());
-                lua_insert(L, -2);
-                lua_rawset(L, preload);
-            }
+        } else if (!load.loadEntry(*this, L, info, name, preload)) {
+            allLoaded = false;
         }
         status = cocos2d::unzGoToNextFile(load.zip);
     }
     if (status != UNZ_END_OF_LIST_OF_FILE) {
-        cocos2d::log("LuaLoadChunksFromZIP: the zip package %s is damaged", path);
+        cocos2d::log("LuaLoadChunksFromZIP: the zip package %s is damaged", load.path.c_str());
         allLoaded = false;
     }
     return allLoaded;
