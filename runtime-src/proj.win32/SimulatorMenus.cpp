@@ -1,5 +1,5 @@
-// The simulator menus on the game window, their commands, dropped project folders, and two helpers of
-// the host's source.
+// The simulator menus on the game window, their commands and dropped project folders; closing the game
+// window and finding the user's documents folder.
 #include "SimulatorWin.h"
 
 #include "ConfigJsonReader.h"
