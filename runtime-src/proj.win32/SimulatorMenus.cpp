@@ -3,6 +3,8 @@
 #include "SimulatorWin.h"
 
 #include "ConfigJsonReader.h"
+#include "EventNames.h"
+#include "MenuIds.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
@@ -27,9 +29,6 @@ namespace {
 
 // The menu service puts an item at min(order, items already there): this order appends.
 constexpr int appendOrder = 9999;
-
-constexpr std::string_view zoomPrefix = "VIEW_SCALE_MENU_";
-constexpr std::string_view presetPrefix = "VIEWSIZE_ITEM_MENU_";
 
 std::string translated(const std::string& key) {
     return LangTable::getString(DeviceInfo::getCurrentUILangName(), key);
@@ -77,54 +76,54 @@ void SimulatorWin::buildMenus() {
     }
     player::PlayerMenuServiceProtocol* menus = player->getMenuService();
 
-    menus->addItem("FILE_MENU", translated("File"));
-    menus->addItem("EXIT_MENU", translated("Exit"), "FILE_MENU", appendOrder);
-    menus->addItem("VIEW_MENU", translated("View"));
+    menus->addItem(menuids::fileMenu, translated("File"));
+    menus->addItem(menuids::exit, translated("Exit"), menuids::fileMenu, appendOrder);
+    menus->addItem(menuids::viewMenu, translated("View"));
 
     ScreenSizePresets* presets = ScreenSizePresets::getInstance();
     const int currentPreset = presets->checkScreenSize(launchConfig.getFrameSize());
     for (int i = 0; i < presets->getScreenSizeCount(); ++i) {
         player::PlayerMenuItem* item =
-            menus->addItem(std::string(presetPrefix) + std::to_string(i), presets->getScreenSize(i).title,
-                           "VIEW_MENU", appendOrder);
+            menus->addItem(std::string(menuids::presetPrefix) + std::to_string(i), presets->getScreenSize(i).title,
+                           menuids::viewMenu, appendOrder);
         if (i == currentPreset) setChecked(item, true);
     }
 
-    menus->addItem("DIRECTION_MENU_SEP", "-", "VIEW_MENU", appendOrder);
-    setChecked(menus->addItem("DIRECTION_PORTRAIT_MENU", translated("Portrait"), "VIEW_MENU", appendOrder),
+    menus->addItem(menuids::directionSeparator, "-", menuids::viewMenu, appendOrder);
+    setChecked(menus->addItem(menuids::portrait, translated("Portrait"), menuids::viewMenu, appendOrder),
                launchConfig.isPortraitFrame());
-    setChecked(menus->addItem("DIRECTION_LANDSCAPE_MENU", translated("Landscape"), "VIEW_MENU", appendOrder),
+    setChecked(menus->addItem(menuids::landscape, translated("Landscape"), menuids::viewMenu, appendOrder),
                launchConfig.isLandscapeFrame());
 
-    menus->addItem("VIEW_SCALE_MENU_SEP", "-", "VIEW_MENU", appendOrder);
+    menus->addItem(menuids::zoomSeparator, "-", menuids::viewMenu, appendOrder);
     const int checkedPercent = checkedZoomPercent(launchConfig.getFrameScale());
     std::vector<player::PlayerMenuItem*> zoomItems;
     for (int percent : {100, 75, 50, 25}) {
         const std::string suffix = " (" + std::to_string(percent) + "%)";
         player::PlayerMenuItem* item =
-            menus->addItem(std::string(zoomPrefix) + std::to_string(percent), translated("Zoom Out") + suffix,
-                           "VIEW_MENU", appendOrder);
+            menus->addItem(std::string(menuids::zoomPrefix) + std::to_string(percent), translated("Zoom Out") + suffix,
+                           menuids::viewMenu, appendOrder);
         if (item == nullptr) continue;
         if (percent == checkedPercent) item->setChecked(true);
         zoomItems.push_back(item);
     }
 
-    menus->addItem("HELP_MENU", translated("Help"));
-    menus->addItem("ABOUT_MENUITEM", translated("About"), "HELP_MENU", appendOrder);
-    menus->addItem("REFRESH_MENU_SEP", "-", "VIEW_MENU", appendOrder);
-    menus->addItem("REFRESH_MENU", translated("Refresh"), "VIEW_MENU", appendOrder);
+    menus->addItem(menuids::helpMenu, translated("Help"));
+    menus->addItem(menuids::about, translated("About"), menuids::helpMenu, appendOrder);
+    menus->addItem(menuids::refreshSeparator, "-", menuids::viewMenu, appendOrder);
+    menus->addItem(menuids::refresh, translated("Refresh"), menuids::viewMenu, appendOrder);
 
     cocos2d::EventDispatcher* dispatcher = cocos2d::Director::getInstance()->getEventDispatcher();
     // The listener keeps its zoom items alive as long as it lives itself.
     for (player::PlayerMenuItem* item : zoomItems) item->retain();
     auto* menuListener = cocos2d::EventListenerCustom::create(
-        "APP.EVENT", [this, zoomItems](cocos2d::EventCustom* event) { onMenuEvent(event, zoomItems); });
+        eventnames::menu, [this, zoomItems](cocos2d::EventCustom* event) { onMenuEvent(event, zoomItems); });
     menuListener->setOnDestroy([zoomItems] {
         for (player::PlayerMenuItem* item : zoomItems) item->release();
     });
     dispatcher->addEventListenerWithFixedPriority(menuListener, 1);
     auto* dropListener = cocos2d::EventListenerCustom::create(
-        "APP.EVENT.DROP", [this](cocos2d::EventCustom* event) { onDropEvent(event); });
+        eventnames::drop, [this](cocos2d::EventCustom* event) { onDropEvent(event); });
     dispatcher->addEventListenerWithFixedPriority(dropListener, 1);
 }
 
@@ -138,7 +137,7 @@ void SimulatorWin::onMenuEvent(cocos2d::EventCustom* event,
     if (document.HasParseError() || !document.IsObject()) return;
     const auto name = document.FindMember("name");
     if (name == document.MemberEnd() || !name->value.IsString() ||
-        std::string_view(name->value.GetString(), name->value.GetStringLength()) != "menuClicked") {
+        std::string_view(name->value.GetString(), name->value.GetStringLength()) != eventnames::menuClicked) {
         return;
     }
     auto* clicked = static_cast<player::PlayerMenuItem*>(appEvent->getUserData());
@@ -148,14 +147,14 @@ void SimulatorWin::onMenuEvent(cocos2d::EventCustom* event,
     const std::string menuId(data->value.GetString(), data->value.GetStringLength());
 
     SimulatorWin* host = getInstance();
-    if (menuId == "CLOSE_MENU" || menuId == "EXIT_MENU") {
+    if (menuId == menuids::close || menuId == menuids::exit) {
         host->quit();
-    } else if (menuId == "REFRESH_MENU") {
+    } else if (menuId == menuids::refresh) {
         host->relaunch();
-    } else if (menuId.starts_with(zoomPrefix)) {
+    } else if (menuId.starts_with(menuids::zoomPrefix)) {
         // Zoom in place: this window, no new instance.
         const float scale =
-            static_cast<float>(leadingNumber(std::string_view(menuId).substr(zoomPrefix.size())) / 100);
+            static_cast<float>(leadingNumber(std::string_view(menuId).substr(menuids::zoomPrefix.size())) / 100);
         launchConfig.setFrameScale(scale);
         if (cocos2d::GLView* view = directorView()) view->setFrameZoomFactor(scale);
         for (player::PlayerMenuItem* item : zoomItems) item->setChecked(false);
@@ -168,9 +167,9 @@ void SimulatorWin::onMenuEvent(cocos2d::EventCustom* event,
                        static_cast<int>(rect.bottom - rect.top) + GetSystemMetrics(SM_CYMENU), FALSE);
             SendMessageW(mainWindow, WM_MOVE, 0, 0);
         }
-    } else if (menuId.starts_with(presetPrefix)) {
+    } else if (menuId.starts_with(menuids::presetPrefix)) {
         ScreenSizePresets* presets = ScreenSizePresets::getInstance();
-        const int index = leadingInteger(std::string_view(menuId).substr(presetPrefix.size()));
+        const int index = leadingInteger(std::string_view(menuId).substr(menuids::presetPrefix.size()));
         if (index < 0 || index >= presets->getScreenSizeCount()) return;
         const ScreenSizeEntry preset = presets->getScreenSize(index);
         float width = static_cast<float>(preset.width);
@@ -182,13 +181,13 @@ void SimulatorWin::onMenuEvent(cocos2d::EventCustom* event,
         const int top = host->getWindowTop();
         launchConfig.setWindowOffset(cocos2d::Vec2(static_cast<float>(left), static_cast<float>(top)));
         host->reopenWithConfig(launchConfig);
-    } else if (menuId == "DIRECTION_PORTRAIT_MENU") {
+    } else if (menuId == menuids::portrait) {
         launchConfig.changeFrameOrientationToPortrait();
         host->reopenWithConfig(launchConfig);
-    } else if (menuId == "DIRECTION_LANDSCAPE_MENU") {
+    } else if (menuId == menuids::landscape) {
         launchConfig.changeFrameOrientationToLandscape();
         host->reopenWithConfig(launchConfig);
-    } else if (menuId == "ABOUT_MENUITEM") {
+    } else if (menuId == menuids::about) {
         showAboutDialog();
     }
 }

@@ -2,6 +2,7 @@
 // dropped files.
 #include "SimulatorWin.h"
 
+#include "EventNames.h"
 #include "base/Director.h"
 #include "resource.h"
 #include "simulator/AppEvent.h"
@@ -27,8 +28,8 @@ void onCommand(WORD commandId) {
     player::PlayerMenuItem* item =
         menuService != nullptr ? menuService->getItemByCommandId(commandId) : nullptr;
     if (item != nullptr) {
-        AppEvent event("APP.EVENT", kAppEventMenuClicked);
-        event.setDataString("{\"data\":\"" + item->getMenuId() + "\",\"name\":\"menuClicked\"}");
+        AppEvent event(eventnames::menu, kAppEventMenuClicked);
+        event.setDataString("{\"data\":\"" + item->getMenuId() + "\",\"name\":\"" + eventnames::menuClicked + "\"}");
         event.setUserData(item);
         dispatch(event);
     }
@@ -55,7 +56,7 @@ void onDropFiles(HDROP drop) {
         path = utf8.get();
     }
     DragFinish(drop);
-    AppEvent event("APP.EVENT.DROP", kAppEventDropFiles);
+    AppEvent event(eventnames::drop, kAppEventDropFiles);
     event.setDataString(path);
     dispatch(event);
 }
