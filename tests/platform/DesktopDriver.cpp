@@ -236,4 +236,26 @@ void setResources(const std::string& resources) {
     XCloseDisplay(display);
 }
 
+KeyboardUser::KeyboardUser(std::string title, std::function<bool()> steps)
+    : thread([this, title = std::move(title), steps = std::move(steps)] {
+          ok = steps();
+          for (int attempt = 0; attempt < 10 && !waitUntil([&] { return visibleWindows(title).empty(); },
+                                                           std::chrono::seconds(3));
+               ++attempt) {
+              pressKeysIn(title, {{"key", "Escape"}});
+          }
+      }) {}
+
+KeyboardUser::KeyboardUser(const std::string& title, std::vector<std::vector<std::string>> keys)
+    : KeyboardUser(title, [title, keys = std::move(keys)] { return pressKeysIn(title, keys); }) {}
+
+KeyboardUser::~KeyboardUser() {
+    if (thread.joinable()) thread.join();
+}
+
+bool KeyboardUser::succeeded() {
+    if (thread.joinable()) thread.join();
+    return ok;
+}
+
 } // namespace platformtest

@@ -2,8 +2,11 @@
 // xdotool for keys and window lookup, and raw X11 for drag-and-drop and the window manager's messages.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platformtest {
@@ -38,5 +41,24 @@ bool isReparented(unsigned long window);
 
 // Sets (or with an empty text removes) the root window's X resources.
 void setResources(const std::string& resources);
+
+// A user at the keyboard while a modal window runs on the test's own thread: the steps run on another
+// thread. Should they leave the window titled `title` open (a step failed, a key was lost), the user
+// presses Escape in it until it is gone, so that a failure ends the test instead of hanging it.
+class KeyboardUser {
+  public:
+    KeyboardUser(std::string title, std::function<bool()> steps);
+    // Presses the keys in the window titled `title`.
+    KeyboardUser(const std::string& title, std::vector<std::vector<std::string>> keys);
+    ~KeyboardUser();
+    KeyboardUser(const KeyboardUser&) = delete;
+    KeyboardUser& operator=(const KeyboardUser&) = delete;
+    // Waits for the user; true when the steps succeeded.
+    bool succeeded();
+
+  private:
+    std::atomic<bool> ok{false};
+    std::thread thread;
+};
 
 } // namespace platformtest

@@ -172,9 +172,10 @@ class Watchdog : public testing::EmptyTestEventListener {
                          "watchdog: %s is still running after %lld s; ending the processes it started and "
                          "closing its windows\n",
                          test.c_str(), static_cast<long long>(budget.count()));
+            // The failure first, while the test is surely still running and takes it.
+            ADD_FAILURE() << "watchdog: the test ran longer than its budget of " << budget.count() << " s";
             endDescendants();
             closeWindows();
-            ADD_FAILURE() << "watchdog: the test ran longer than its budget of " << budget.count() << " s";
             lock.lock();
             if (changed.wait_for(lock, grace, [&] { return stopping || generation != watched || !running; }))
                 continue;
@@ -207,7 +208,12 @@ std::chrono::seconds budgetFromEnvironment() {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    testing::UnitTest::GetInstance()->listeners().Append(
-        new Watchdog(budgetFromEnvironment(), std::chrono::seconds(20)));
-    return RUN_ALL_TESTS();
+    testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+    auto* watchdog = new Watchdog(budgetFromEnvironment(), std::chrono::seconds(20));
+    listeners.Append(watchdog);
+    const int result = RUN_ALL_TESTS();
+    // Stopped here, not among the static destructors that end Google Test.
+    listeners.Release(watchdog);
+    delete watchdog;
+    return result;
 }
