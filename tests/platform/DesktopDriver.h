@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,8 +45,9 @@ bool isReparented(unsigned long window);
 void setResources(const std::string& resources);
 
 // A user at the keyboard while a modal window runs on the test's own thread: the steps run on another
-// thread. Should they leave the window titled `title` open (a step failed, a key was lost), the user
-// presses Escape in it until it is gone, so that a failure ends the test instead of hanging it.
+// thread. Should they leave a window titled `title` open (a step failed, a key was lost, the window
+// came late), the user presses Escape in it every few seconds until the test is done with it, so that
+// a failure ends the test instead of hanging it.
 class KeyboardUser {
   public:
     KeyboardUser(std::string title, std::function<bool()> steps);
@@ -53,12 +56,16 @@ class KeyboardUser {
     ~KeyboardUser();
     KeyboardUser(const KeyboardUser&) = delete;
     KeyboardUser& operator=(const KeyboardUser&) = delete;
-    // Waits for the user; true when the steps succeeded.
+    // Tells the user that the modal call has returned and waits for him; true when the steps
+    // succeeded.
     bool succeeded();
 
   private:
     std::atomic<bool> ok{false};
-    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false;
+    std::thread thread; // last: it starts once the members above exist
 };
 
 } // namespace platformtest
