@@ -115,7 +115,9 @@ std::vector<std::string> FileUtils::getSearchPaths() const {
 }
 
 std::string FileUtils::getWritablePath() const {
-    std::string path = _writablePath.empty() ? defaultWritablePath() : _writablePath;
+    if (!_writablePath.empty()) return _writablePath;
+    // Only the engine's own per-user folder is made; a folder that was set is the caller's.
+    std::string path = defaultWritablePath();
     if (!isDirectory(path) && !createDirectory(path))
         log("FileUtils: can't create the writable folder %s", path.c_str());
     return path;

@@ -30,7 +30,8 @@ class FileUtils {
     const std::vector<std::string>& getOriginalSearchPaths() const { return _searchPaths; }
 
     // The folder for files the program writes, ending with "/". Default: this program's folder in
-    // the user's data folder ($XDG_DATA_HOME or ~/.local/share), created when first asked for.
+    // the user's data folder ($XDG_DATA_HOME or ~/.local/share), created when first asked for. A
+    // folder that was set is answered as it is, whether or not it exists.
     std::string getWritablePath() const;
     // An empty path restores the default.
     void setWritablePath(const std::string& path);

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <unistd.h>
 #include <utility>
@@ -103,7 +104,13 @@ std::string ProjectConfig::getWritableRealPath() const {
 }
 
 void ProjectConfig::setFrameSize(const cocos2d::Size& frameSize) {
-    if (frameSize.width <= 0 || frameSize.height <= 0) return;
+    // Written so that NaN fails every comparison and is refused.
+    const auto sane = [](float side) { return side >= 1 && side <= kProjectConfigMaxFrameSide; };
+    if (!sane(frameSize.width) || !sane(frameSize.height)) {
+        cocos2d::log("ProjectConfig: frame size %g x %g ignored, each side must be 1 to %g", frameSize.width,
+                     frameSize.height, kProjectConfigMaxFrameSide);
+        return;
+    }
     _frameSize = frameSize;
 }
 
@@ -116,7 +123,24 @@ void ProjectConfig::changeFrameOrientationToLandscape() {
 }
 
 void ProjectConfig::setFrameScale(float frameScale) {
-    if (frameScale > 0) _frameScale = frameScale;
+    if (!(frameScale > 0) || !std::isfinite(frameScale)) {
+        cocos2d::log("ProjectConfig: frame scale %g ignored, it must be a finite number above 0", frameScale);
+        return;
+    }
+    _frameScale = frameScale;
+}
+
+void ProjectConfig::setWindowOffset(const cocos2d::Vec2& windowOffset) {
+    const auto sane = [](float coordinate) {
+        return coordinate >= -kProjectConfigMaxWindowOffset && coordinate <= kProjectConfigMaxWindowOffset;
+    };
+    if (!sane(windowOffset.x) || !sane(windowOffset.y)) {
+        cocos2d::log("ProjectConfig: window offset %g, %g ignored, each coordinate must be %g to %g",
+                     windowOffset.x, windowOffset.y, -kProjectConfigMaxWindowOffset,
+                     kProjectConfigMaxWindowOffset);
+        return;
+    }
+    _windowOffset = windowOffset;
 }
 
 std::string ProjectConfig::getDebugLogFilePath() const {

@@ -31,6 +31,11 @@ constexpr unsigned kProjectConfigLanguageDataPath = 1u << 12; // -language-data-
 constexpr unsigned kProjectConfigWindowFlags = 1u << 13;      // -app-menu, -resize-window, -retina-display
 constexpr unsigned kProjectConfigAll = 0x3FFF;
 
+// The largest frame side and window offset that the configuration keeps: a window of up to 16384
+// pixels a side, placed within the 16-bit coordinates of the window system.
+constexpr float kProjectConfigMaxFrameSide = 16384;
+constexpr float kProjectConfigMaxWindowOffset = 16384;
+
 class ProjectConfig {
   public:
     ProjectConfig() = default;
@@ -50,7 +55,8 @@ class ProjectConfig {
     std::string getWritableRealPath() const;
 
     cocos2d::Size getFrameSize() const { return _frameSize; }
-    // Ignored unless width and height are both greater than 0.
+    // Ignored, with a log line, unless width and height are both finite and from 1 to
+    // kProjectConfigMaxFrameSide.
     void setFrameSize(const cocos2d::Size& frameSize);
     bool isLandscapeFrame() const { return _frameSize.width > _frameSize.height; }
     bool isPortraitFrame() const { return _frameSize.height > _frameSize.width; }
@@ -58,14 +64,16 @@ class ProjectConfig {
     void changeFrameOrientationToLandscape();
 
     float getFrameScale() const { return _frameScale; }
-    // Ignored unless greater than 0.
+    // Ignored, with a log line, unless finite and greater than 0.
     void setFrameScale(float frameScale);
 
     bool isShowConsole() const { return _showConsole; }
     void setShowConsole(bool showConsole) { _showConsole = showConsole; }
 
     cocos2d::Vec2 getWindowOffset() const { return _windowOffset; }
-    void setWindowOffset(const cocos2d::Vec2& windowOffset) { _windowOffset = windowOffset; }
+    // Ignored, with a log line, unless both coordinates are finite and within
+    // -kProjectConfigMaxWindowOffset to kProjectConfigMaxWindowOffset.
+    void setWindowOffset(const cocos2d::Vec2& windowOffset);
 
     int getConsolePort() const { return _consolePort; }
     void setConsolePort(int port) { _consolePort = port; }

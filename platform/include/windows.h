@@ -224,6 +224,13 @@ typedef struct _PROCESS_INFORMATION {
 #define ERROR_INVALID_MENU_HANDLE 1401L
 #define ERROR_INVALID_INDEX 1413L
 #define ERROR_CAN_NOT_COMPLETE 1003L
+#define ERROR_NOT_OWNER 288L
+
+#define INFINITE 0xFFFFFFFF
+#define WAIT_OBJECT_0 0x00000000L
+#define WAIT_ABANDONED 0x00000080L
+#define WAIT_TIMEOUT 0x00000102L
+#define WAIT_FAILED 0xFFFFFFFF
 
 #ifdef __cplusplus
 extern "C" {
@@ -242,6 +249,7 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wid
 // Window properties, shared with every process on the display.
 BOOL WINAPI SetPropW(HWND window, LPCWSTR name, HANDLE data);
 HANDLE WINAPI GetPropW(HWND window, LPCWSTR name);
+HANDLE WINAPI RemovePropW(HWND window, LPCWSTR name);
 BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM parameter);
 
 // Window procedures and messages.
@@ -293,6 +301,11 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                            LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                            LPPROCESS_INFORMATION processInformation);
 BOOL WINAPI CloseHandle(HANDLE handle);
+
+// Mutexes; a named one is shared with every process of the user.
+HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
+DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+BOOL WINAPI ReleaseMutex(HANDLE handle);
 
 // The program's entry point, written by the program; the platform's `main` calls it.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine, int showCommand);

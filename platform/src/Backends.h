@@ -4,7 +4,7 @@
 //           resources and WM_COPYDATA between processes;
 //   glfw/   the game window that the engine hands over: its callbacks, placement and closing;
 //   gtk/    modal UI: message box, dialogs built from templates, the open-file dialog, popup menus;
-//   posix/  processes, the executable's path, folders.
+//   posix/  processes, the executable's path, folders, lock files.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,9 @@ bool available();
 // A 64-bit value stored in the window's property `name`, visible to every process.
 bool setHandleProperty(XWindowId window, const std::string& name, uint64_t value);
 std::optional<uint64_t> handleProperty(XWindowId window, const std::string& name);
+// Removes the property; its value when it held one. Done when the call returns: other processes no
+// longer see it.
+std::optional<uint64_t> removeHandleProperty(XWindowId window, const std::string& name);
 // Every top-level window of the display, the top of the stacking order first; with a window manager,
 // the application's window inside each frame. The platform's own message windows are left out.
 bool topLevelWindows(std::vector<XWindowId>& windows);
@@ -102,6 +105,13 @@ bool spawnDetached(const std::string& path, const std::vector<std::string>& argu
                    bool keepHandles, int& pid, int& error);
 std::string documentsFolder();
 bool makeFolders(const std::string& path);
+// The lock file of a name, shared by every process of this user; -1 with an errno when it can't be
+// opened. A lock is held by one open file at a time and goes with the file or the process.
+int openLockFile(const std::string& name, int& error);
+bool tryLockFile(int fd);
+bool lockFile(int fd);
+void unlockFile(int fd);
+void closeLockFile(int fd);
 } // namespace posix
 
 } // namespace platform

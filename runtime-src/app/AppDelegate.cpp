@@ -5,6 +5,7 @@
 #include "LuaModuleRegister.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "lua/EngineBindings.h"
 #include "lua/LuaEngine.h"
 #include "lua_om_extand.h"
@@ -20,6 +21,12 @@ namespace {
 // Every game window carries this window property, so that other instances can count it.
 constexpr const wchar_t* gameWindowMark = L"OMBRELBEST";
 constexpr std::uintptr_t gameWindowMarkValue = 23456;
+// Held by one starting instance at a time while it marks its window and counts, so that of two
+// instances starting at the same moment the later one always counts the earlier one.
+constexpr const wchar_t* gameWindowCountLock = L"OMBRELBEST.count";
+// Marking and counting take a moment; a lock held far longer belongs to an instance that hangs, and
+// is passed over rather than waited for.
+constexpr DWORD countLockWaitMs = 10000;
 
 // The key setter of the Lua stack ignores what it is given; the key comes from applyScriptKey.
 constexpr const char* ignoredKeyText = "placeholder-key";
@@ -59,6 +66,22 @@ BOOL markGameWindow() {
     return SetPropW(gameWindow(), gameWindowMark, reinterpret_cast<HANDLE>(gameWindowMarkValue));
 }
 
+void unmarkGameWindow(HWND window) {
+    RemovePropW(window, gameWindowMark);
+}
+
+void markAndCountGameWindows() {
+    HANDLE lock = CreateMutexW(nullptr, FALSE, gameWindowCountLock);
+    const DWORD waited = lock != nullptr ? WaitForSingleObject(lock, countLockWaitMs) : WAIT_FAILED;
+    const bool held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    if (!held) cocos2d::log("AppDelegate: counting the game windows without the count lock");
+    // This window counts itself, so a lone instance counts 1.
+    markGameWindow();
+    EnumWindows(countGameWindowsProc, 0);
+    if (held) ReleaseMutex(lock);
+    if (lock != nullptr) CloseHandle(lock);
+}
+
 AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() = default;
@@ -69,9 +92,7 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    // This window counts itself, so a lone instance counts 1.
-    markGameWindow();
-    EnumWindows(countGameWindowsProc, 0);
+    markAndCountGameWindows();
 
     cocos2d::Director::getInstance()->setAnimationInterval(1.0f / 60);
 
@@ -97,6 +118,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     const int limit = readGameWindowLimit(engine);
     if (gameWindowCount > limit) {
+        // Refused: this window is no game window, also while the message waits for the user.
+        unmarkGameWindow(gameWindow());
         const std::wstring text = utf8ToWide("The client is running");
         const std::wstring caption = utf8ToWide("Notice");
         MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);

@@ -32,3 +32,11 @@ BOOL CALLBACK countGameWindowsProc(HWND hwnd, LPARAM lParam);
 
 // Marks the director's game window as a game window; the answer of SetPropW.
 BOOL markGameWindow();
+
+// Takes the game-window mark off the window: an instance that is about to end gives up its place, so
+// that an instance started meanwhile does not count it.
+void unmarkGameWindow(HWND window);
+
+// Marks the director's game window and counts the marked windows into gameWindowCount, as one step
+// among all instances (under a lock that every instance takes for it).
+void markAndCountGameWindows();

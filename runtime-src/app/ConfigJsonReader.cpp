@@ -3,8 +3,11 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 
+#include <rapidjson/memorystream.h>
+
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -12,6 +15,7 @@ namespace {
 ConfigJsonReader* instance = nullptr;
 
 constexpr std::size_t parseStackCapacity = 1024;
+constexpr char utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 // Strings are taken up to their first NUL character.
 std::string text(const rapidjson::Value& value) {
@@ -76,9 +80,17 @@ void ConfigJsonReader::loadConfig(const std::string& path) {
     const std::string content = fileUtils->getStringFromFile(file);
     if (content.empty()) return;
 
-    // Parsed aside, so that a failed parse leaves the last good document as it was.
+    // Windows editors put a byte-order mark in front; it is no part of the JSON text.
+    std::string_view json = content;
+    if (json.substr(0, sizeof utf8ByteOrderMark - 1) == utf8ByteOrderMark)
+        json.remove_prefix(sizeof utf8ByteOrderMark - 1);
+
+    // Parsed aside, so that a failed parse leaves the last good document as it was. The iterative
+    // parser keeps its nesting on the heap, so no depth of arrays or objects can exhaust the stack.
     rapidjson::Document parsed(nullptr, parseStackCapacity);
-    parsed.Parse(content.c_str());
+    // A plain memory stream: RapidJSON's own reader over memory would also drop stray BOM bytes.
+    rapidjson::MemoryStream stream(json.data(), json.size());
+    parsed.ParseStream<rapidjson::kParseIterativeFlag, rapidjson::UTF8<>>(stream);
     if (parsed.HasParseError()) {
         cocos2d::log("read json file %s failed because of %d", file.c_str(),
                      static_cast<int>(parsed.GetParseError()));

@@ -4,6 +4,46 @@
 
 #include "lua/LuaEngine.h"
 
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t longestCodeWord = [] {
+    std::size_t longest = 0;
+    for (const GameWindowCodeWord& entry : gameWindowCodeWords)
+        longest = std::max(longest, entry.word.size());
+    return longest;
+}();
+
+// What the protected read found: the text of client_num when it is a string or a number and no longer
+// than the longest code word (a longer text can name none).
+struct ClientNumText {
+    char text[longestCodeWord + 1];
+    std::size_t length;
+    bool usable;
+};
+
+// Runs under lua_cpcall. A raw read, so that no metatable a script put on the globals can raise; the
+// conversion of a number to text allocates and may still fail, which the protected call catches.
+int readClientNum(lua_State* L) {
+    auto* result = static_cast<ClientNumText*>(lua_touserdata(L, 1));
+    lua_pushliteral(L, "client_num");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    const int type = lua_type(L, -1);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) return 0;
+    std::size_t length = 0;
+    // A number becomes its text.
+    const char* text = lua_tolstring(L, -1, &length);
+    if (text == nullptr || length > longestCodeWord) return 0;
+    std::memcpy(result->text, text, length);
+    result->length = length;
+    result->usable = true;
+    return 0;
+}
+
+} // namespace
+
 int gameWindowsAllowedFor(const std::string& codeWord) {
     for (const GameWindowCodeWord& entry : gameWindowCodeWords) {
         // A limit outside 1 to 20 counts as one.
@@ -15,11 +55,11 @@ int gameWindowsAllowedFor(const std::string& codeWord) {
 int readGameWindowLimit(LuaEngine* engine) {
     if (engine->executeScriptFile("config/client.lua") != 0) return 1;
     lua_State* L = engine->getLuaStack()->getLuaState();
-    lua_getfield(L, LUA_GLOBALSINDEX, "client_num");
-    std::size_t length = 0;
-    // A number becomes its text; any other type gives null.
-    const char* text = lua_tolstring(L, -1, &length);
-    const std::string codeWord = text != nullptr ? std::string(text, length) : std::string();
-    lua_pop(L, 1);
+    ClientNumText found{};
+    if (lua_cpcall(L, readClientNum, &found) != 0) {
+        lua_pop(L, 1);
+        return 1;
+    }
+    const std::string codeWord = found.usable ? std::string(found.text, found.length) : std::string();
     return codeWord.empty() ? 1 : gameWindowsAllowedFor(codeWord);
 }

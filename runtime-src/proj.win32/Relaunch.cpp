@@ -1,6 +1,7 @@
 // Ending the main loop, starting further instances of the program and relaunching it in place.
 #include "SimulatorWin.h"
 
+#include "AppDelegate.h"
 #include "base/Director.h"
 #include "base/Log.h"
 
@@ -21,6 +22,8 @@ void SimulatorWin::relaunch() {
     const int left = getWindowLeft();
     const int top = getWindowTop();
     launchConfig.setWindowOffset(cocos2d::Vec2(static_cast<float>(left), static_cast<float>(top)));
+    // This instance is ending: its window must not count against the one that replaces it.
+    unmarkGameWindow(mainWindow);
     launchNewInstanceWithConfig(launchConfig);
     quit();
 }
@@ -55,6 +58,7 @@ void SimulatorWin::launchNewInstanceWithConfig(const ProjectConfig& config) {
 }
 
 void SimulatorWin::reopenWithConfig(const ProjectConfig& config) {
+    unmarkGameWindow(mainWindow);
     launchNewInstanceWithConfig(config);
     quit();
 }

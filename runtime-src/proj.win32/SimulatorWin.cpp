@@ -5,12 +5,14 @@
 #include "WindowZoom.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "simulator/PlayerWin.h"
 #include "simulator/RuntimeEngine.h"
 #include "window/GLViewImpl.h"
 
 #include <cmath>
 #include <commctrl.h>
+#include <optional>
 #include <shellapi.h>
 
 SimulatorWin* SimulatorWin::instance = nullptr;
@@ -24,6 +26,28 @@ int windowCoordinate(float value) {
     if (value >= 2147483647.0f) return 2147483647;
     if (value <= -2147483648.0f) return -2147483647 - 1;
     return static_cast<int>(value);
+}
+
+// The window system takes titles of a sane length only; a longer name is cut at a character boundary.
+constexpr std::size_t maxViewNameBytes = 255;
+
+std::string windowTitle(std::string viewName) {
+    if (viewName.size() > maxViewNameBytes) {
+        std::size_t cut = maxViewNameBytes;
+        // Not inside a UTF-8 sequence: back up over continuation bytes to the start of the character.
+        while (cut > 0 && (static_cast<unsigned char>(viewName[cut]) & 0xC0) == 0x80) --cut;
+        cocos2d::log("SimulatorWin: the view name of %zu bytes is cut to %zu for the window title",
+                     viewName.size(), cut);
+        viewName.resize(cut);
+    }
+    return " - " + viewName;
+}
+
+void reportMissingFolder(const char* what, const std::string& folder) {
+    if (folder.empty()) return;
+    if (!cocos2d::FileUtils::getInstance()->isDirectoryExist(folder)) {
+        cocos2d::log("SimulatorWin: the %s %s does not exist; it is not created", what, folder.c_str());
+    }
 }
 
 } // namespace
@@ -63,20 +87,38 @@ int SimulatorWin::run() {
     }
 
     const std::string projectDir = launchConfig.getProjectDir();
+    const std::string writablePath = launchConfig.getWritableRealPath();
+    // Folders are the user's to make: one that is missing is reported and left alone.
+    reportMissingFolder("project folder", projectDir);
+    if (writablePath != projectDir) reportMissingFolder("writable folder", writablePath);
     SetCurrentDirectoryA(projectDir.c_str());
     auto* fileUtils = cocos2d::FileUtils::getInstance();
     fileUtils->setDefaultResourceRootPath(projectDir);
-    fileUtils->setWritablePath(launchConfig.getWritableRealPath());
+    fileUtils->setWritablePath(writablePath);
 
     HDC screen = GetDC(nullptr);
     const float density = densityFactorForDpi(GetDeviceCaps(screen, LOGPIXELSX));
     ReleaseDC(nullptr, screen);
-    const WindowFrame frame =
-        frameForDensity(launchConfig.getFrameSize(), launchConfig.isRetinaDisplay(), density);
+    const WindowPlan window = planWindow(
+        launchConfig.getFrameSize(), ProjectConfig().getFrameSize(), launchConfig.isRetinaDisplay(), density,
+        projectDir.empty() ? std::nullopt : std::optional<float>(launchConfig.getFrameScale()));
+    if (window.frameReplaced) {
+        cocos2d::log("SimulatorWin: the frame %g x %g gives no window of 1 to %d pixels a side; the default "
+                     "frame is used",
+                     launchConfig.getFrameSize().width, launchConfig.getFrameSize().height, maxWindowSide);
+        launchConfig.setFrameSize(ProjectConfig().getFrameSize());
+    }
+    if (window.scaleIgnored) {
+        cocos2d::log(
+            "SimulatorWin: the frame scale %g gives no window of 1 to %d pixels a side; it is ignored",
+            launchConfig.getFrameScale(), maxWindowSide);
+        launchConfig.setFrameScale(1.0f);
+    }
+    const WindowFrame& frame = window.opening;
 
     ConfigJsonReader* reader = ConfigJsonReader::getInstance();
     reader->setInitViewSize(frame.frameSize);
-    const std::string title = " - " + reader->getViewName();
+    const std::string title = windowTitle(reader->getViewName());
 
     cocos2d::GLContextAttrs attrs{8, 8, 8, 8, 24, 8, 0};
     cocos2d::GLView::setGLContextAttrs(attrs);
@@ -91,7 +133,7 @@ int SimulatorWin::run() {
     director->setOpenGLView(view);
     director->setAnimationInterval(1.0f / 60);
     // With a project folder the configured scale is the zoom, whatever the density.
-    if (!projectDir.empty()) director->getOpenGLView()->setFrameZoomFactor(launchConfig.getFrameScale());
+    if (!projectDir.empty()) director->getOpenGLView()->setFrameZoomFactor(window.zoom);
 
     const cocos2d::Vec2 offset = launchConfig.getWindowOffset();
     if (offset.x != 0 || offset.y != 0) {

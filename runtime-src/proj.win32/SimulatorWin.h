@@ -28,14 +28,15 @@ class SimulatorWin {
     // Ends the engine's main loop; run() then returns.
     virtual void quit();
     // Starts a new instance at the window's current position (kept in the launch configuration), then
-    // quits.
+    // quits. The game-window mark goes first, so the new instance does not count this one.
     virtual void relaunch();
     // Starts a new instance with the launch configuration; this one goes on.
     virtual void launchNewInstance();
     // Starts this executable again with the configuration as its command line, without waiting for
     // it. A command line longer than the start allows starts nothing.
     virtual void launchNewInstanceWithConfig(const ProjectConfig& config);
-    // Starts a new instance with the configuration, then quits, also when the start failed.
+    // Starts a new instance with the configuration, then quits, also when the start failed. The
+    // game-window mark goes first, as for relaunch.
     virtual void reopenWithConfig(const ProjectConfig& config);
     // The game window's left and top edges in screen coordinates.
     virtual int getWindowLeft();

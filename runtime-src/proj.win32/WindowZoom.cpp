@@ -11,3 +11,32 @@ WindowFrame frameForDensity(const cocos2d::Size& frameSize, bool retinaDisplay, 
     if (retinaDisplay) return {cocos2d::Size(frameSize.width * density, frameSize.height * density), 1.0f};
     return {frameSize, density};
 }
+
+bool windowFits(const cocos2d::Size& frameSize, float zoom) {
+    // Rounded to the nearest pixel: from 0.5 up to just below the largest side plus a half. NaN fails
+    // both comparisons.
+    const auto fits = [zoom](float side) {
+        const double pixels = static_cast<double>(side) * zoom;
+        return pixels >= 0.5 && pixels < maxWindowSide + 0.5;
+    };
+    return fits(frameSize.width) && fits(frameSize.height);
+}
+
+WindowPlan planWindow(const cocos2d::Size& configuredFrame, const cocos2d::Size& defaultFrame,
+                      bool retinaDisplay, float density, std::optional<float> frameScale) {
+    WindowPlan plan;
+    plan.opening = frameForDensity(configuredFrame, retinaDisplay, density);
+    if (!windowFits(plan.opening.frameSize, plan.opening.zoom)) {
+        plan.opening = frameForDensity(defaultFrame, retinaDisplay, density);
+        plan.frameReplaced = true;
+    }
+    plan.zoom = plan.opening.zoom;
+    if (frameScale) {
+        plan.zoom = *frameScale;
+        if (!windowFits(plan.opening.frameSize, plan.zoom)) {
+            plan.zoom = 1.0f;
+            plan.scaleIgnored = true;
+        }
+    }
+    return plan;
+}

@@ -52,6 +52,31 @@ TEST_F(GameWindowLimitScript, ClientNumNamesTheLimitUnlessTheScriptAnswers) {
     EXPECT_EQ(readGameWindowLimit(LuaEngine::getInstance()), 1);
 }
 
+// A client.lua that guards the globals against unknown names (the "strict" idiom): reading client_num
+// must neither raise through the guard nor take what the guard makes up.
+TEST_F(GameWindowLimitScript, AStrictGlobalTableIsReadRaw) {
+    const std::string strict = R"(
+        function __G__ERROR_TRACKBACK__(message) print(message) end
+        setmetatable(_G, {
+            __index = function(_, name)
+                if name == "client_num" and made_up then return "vanto" end
+                error("undeclared global " .. tostring(name), 2)
+            end,
+            __newindex = function(_, name) error("assignment to undeclared global " .. tostring(name), 2) end,
+        }))";
+    const std::pair<std::string, int> cases[] = {
+        {strict, 1},
+        {"made_up = true " + strict, 1},
+        {"client_num = 'vanto' " + strict, 2},
+        {"client_num = 10 " + strict, 1},
+        {"client_num = 'a code word far longer than any in the table' " + strict, 1},
+    };
+    for (const auto& [script, limit] : cases) {
+        EXPECT_EQ(limitFor(script), limit) << script;
+        run("setmetatable(_G, nil) made_up = nil");
+    }
+}
+
 class LifecycleHooks : public enginetest::LuaEngineTest {
   protected:
     void SetUp() override {

@@ -159,6 +159,44 @@ TEST_F(ConfigJsonReaderTest, TextThatIsNotJsonIsLoggedAndChangesNothing) {
     }
 }
 
+// Nesting far deeper than any stack of recursive calls could take: the file reads, or is refused as
+// text that is not JSON, like any other.
+TEST_F(ConfigJsonReaderTest, DeepNestingReadsOrIsRefusedLikeAnyOtherFile) {
+    constexpr std::size_t depth = 150000;
+    const std::string open(depth, '['), close(depth, ']');
+    ConfigJsonReader* reader = ConfigJsonReader::getInstance();
+    {
+        LogCapture log;
+        reader->loadConfig(
+            dir.write("deep.json", R"({"init_cfg": {"name": )" + open + close + R"(, "entry": "b.lua"}})"));
+        reader->loadConfig(dir.write("deep-root.json", open + close));
+        EXPECT_EQ(log.text(), "");
+    }
+    EXPECT_EQ(reader->getEntryFile(), "b.lua");
+    EXPECT_EQ(reader->getViewName(), "simulator") << "a name that is no string is ignored";
+    EXPECT_TRUE(reader->getJsonRoot().IsArray());
+
+    LogCapture log;
+    const std::string unclosed = dir.write("unclosed.json", R"({"init_cfg": {"entry": )" + open);
+    reader->loadConfig(unclosed);
+    const std::string line = log.text();
+    EXPECT_EQ(line.rfind("read json file " + unclosed + " failed because of ", 0), 0u) << line;
+    EXPECT_EQ(reader->getEntryFile(), "b.lua");
+}
+
+// Windows editors begin a UTF-8 file with a byte-order mark; only there is it skipped.
+TEST_F(ConfigJsonReaderTest, AByteOrderMarkInFrontIsSkipped) {
+    ConfigJsonReader* reader = load("\xEF\xBB\xBF{\"init_cfg\": {\"name\": \"marked\"}}");
+    EXPECT_EQ(reader->getViewName(), "marked");
+    for (const char* text :
+         {"{\"init_cfg\": \xEF\xBB\xBF{\"name\": \"inner\"}}", "\xEF\xBB\xBF\xEF\xBB\xBF{}"}) {
+        LogCapture log;
+        reader->loadConfig(dir.write("misplaced.json", text));
+        EXPECT_NE(log.text().find("misplaced.json failed because of "), std::string::npos) << text;
+    }
+    EXPECT_EQ(reader->getViewName(), "marked");
+}
+
 TEST_F(ConfigJsonReaderTest, ARootOfAnotherTypeAppliesNothingAndLogsNothing) {
     for (const char* text : {R"([{"init_cfg": {"name": "x"}}])", "42", R"({"init_cfg": [1]})"}) {
         SetUp();

@@ -127,7 +127,7 @@ TEST_F(FileUtilsTest, CreatesFoldersWithTheirParents) {
     EXPECT_FALSE(files->createDirectory(""));
 }
 
-TEST_F(FileUtilsTest, WritablePathDefaultsToAUserDataFolderMadeOnDemand) {
+TEST_F(FileUtilsTest, WritablePathDefaultsToAUserDataFolderMadeOnDemandAndASetOneIsNotMade) {
     TempDir dataHome;
     const char* saved = std::getenv("XDG_DATA_HOME");
     std::string savedValue = saved != nullptr ? saved : "";
@@ -143,9 +143,10 @@ TEST_F(FileUtilsTest, WritablePathDefaultsToAUserDataFolderMadeOnDemand) {
     EXPECT_GT(writable.size(), dataHome.path().size() + 1);
     EXPECT_TRUE(files->isDirectoryExist(writable));
 
+    // A folder that was set is the caller's: a missing one stays missing.
     files->setWritablePath(root.path() + "save");
     EXPECT_EQ(files->getWritablePath(), root.path() + "save/");
-    EXPECT_TRUE(files->isDirectoryExist(root.path() + "save"));
+    EXPECT_FALSE(files->isDirectoryExist(root.path() + "save"));
 }
 
 } // namespace

@@ -146,6 +146,51 @@ TEST(ProjectConfig, FrameRulesKeepOnlyPositiveValues) {
     EXPECT_FALSE(config.isLandscapeFrame() || config.isPortraitFrame());
 }
 
+// Values that would give no window, or one no screen can hold, are refused like absent ones and
+// logged: the setting keeps what it had.
+TEST(ProjectConfig, SizesScalesAndOffsetsOutsideAWindowsRangeAreIgnoredWithALogLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"-resolution", "nanxnan"},
+        {"-resolution", "infx640"},
+        {"-resolution", "640xinf"},
+        {"-resolution", "32767x32767"},
+        {"-resolution", "16385x640"},
+        {"-resolution", "0.5x0.5"},
+        {"-resolution", "-infx640"},
+        {"-scale", "inf"},
+        {"-scale", "nan"},
+        {"-scale", "-1"},
+        {"-position", "nan,10"},
+        {"-position", "10,inf"},
+        {"-position", "1e30,5"},
+        {"-position", "-16385,5"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        ProjectConfig config;
+        config.setFrameSize(cocos2d::Size(800, 600));
+        config.setFrameScale(0.5f);
+        config.setWindowOffset(cocos2d::Vec2(30, 40));
+        enginetest::LogCapture log;
+        config.parseCommandLine({"host", args[0], args[1]});
+        EXPECT_NE(log.text().find(" ignored"), std::string::npos);
+        EXPECT_EQ(config.getFrameSize().width, 800);
+        EXPECT_EQ(config.getFrameSize().height, 600);
+        EXPECT_EQ(config.getFrameScale(), 0.5f);
+        EXPECT_EQ(config.getWindowOffset().x, 30);
+        EXPECT_EQ(config.getWindowOffset().y, 40);
+    }
+    // The edges of the range are kept.
+    ProjectConfig config;
+    config.parseCommandLine(
+        {"host", "-resolution", "16384x1", "-scale", "1e-30", "-position", "-16384,16384"});
+    EXPECT_EQ(config.getFrameSize().width, 16384);
+    EXPECT_EQ(config.getFrameSize().height, 1);
+    EXPECT_EQ(config.getFrameScale(), 1e-30f);
+    EXPECT_EQ(config.getWindowOffset().x, -16384);
+    EXPECT_EQ(config.getWindowOffset().y, 16384);
+}
+
 TEST(ProjectConfig, ARelativeProjectFolderIsTakenFromTheCurrentFolder) {
     char* current = getcwd(nullptr, 0);
     ASSERT_NE(current, nullptr);

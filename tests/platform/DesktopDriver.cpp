@@ -12,10 +12,10 @@
 namespace platformtest {
 
 bool xdotool(const std::vector<std::string>& arguments, std::string* output) {
-    std::vector<std::string> argv{"/usr/bin/timeout", "20", "/usr/bin/xdotool"};
+    std::vector<std::string> argv{"/usr/bin/timeout", "60", "/usr/bin/xdotool"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     Child tool(argv);
-    std::string line = tool.readLine(std::chrono::seconds(25));
+    std::string line = tool.readLine(std::chrono::seconds(65));
     if (output) *output = line;
     return tool.wait() == 0;
 }
@@ -68,10 +68,10 @@ void bindKeysFor(const std::string& utf8Text) {
 }
 
 std::vector<std::string> visibleWindows(const std::string& title) {
-    Child tool({"/usr/bin/timeout", "20", "/usr/bin/xdotool", "search", "--onlyvisible", "--name",
+    Child tool({"/usr/bin/timeout", "60", "/usr/bin/xdotool", "search", "--onlyvisible", "--name",
                 "^" + title + "$"});
     std::vector<std::string> windows;
-    for (std::string line; !(line = tool.readLine(std::chrono::seconds(25))).empty();)
+    for (std::string line; !(line = tool.readLine(std::chrono::seconds(65))).empty();)
         windows.push_back(line);
     tool.wait();
     return windows;
@@ -234,6 +234,38 @@ void setResources(const std::string& resources) {
                         static_cast<int>(resources.size()));
     }
     XCloseDisplay(display);
+}
+
+KeyboardUser::KeyboardUser(std::string title, std::function<bool()> steps)
+    : thread([this, title = std::move(title), steps = std::move(steps)] {
+          ok = steps();
+          // Until the test is done with the window, whatever the steps left open is closed; also a
+          // window that only appears now, after steps that gave up waiting for it.
+          std::unique_lock lock(mutex);
+          while (!released.wait_for(lock, std::chrono::seconds(3), [this] { return done; })) {
+              lock.unlock();
+              for (const std::string& window : visibleWindows(title)) {
+                  if (xdotool({"windowfocus", "--sync", window})) xdotool({"key", "Escape"});
+              }
+              lock.lock();
+          }
+      }) {}
+
+KeyboardUser::KeyboardUser(const std::string& title, std::vector<std::vector<std::string>> keys)
+    : KeyboardUser(title, [title, keys = std::move(keys)] { return pressKeysIn(title, keys); }) {}
+
+KeyboardUser::~KeyboardUser() {
+    succeeded();
+}
+
+bool KeyboardUser::succeeded() {
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    released.notify_all();
+    if (thread.joinable()) thread.join();
+    return ok;
 }
 
 } // namespace platformtest

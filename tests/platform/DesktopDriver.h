@@ -2,8 +2,13 @@
 // xdotool for keys and window lookup, and raw X11 for drag-and-drop and the window manager's messages.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platformtest {
@@ -38,5 +43,29 @@ bool isReparented(unsigned long window);
 
 // Sets (or with an empty text removes) the root window's X resources.
 void setResources(const std::string& resources);
+
+// A user at the keyboard while a modal window runs on the test's own thread: the steps run on another
+// thread. Should they leave a window titled `title` open (a step failed, a key was lost, the window
+// came late), the user presses Escape in it every few seconds until the test is done with it, so that
+// a failure ends the test instead of hanging it.
+class KeyboardUser {
+  public:
+    KeyboardUser(std::string title, std::function<bool()> steps);
+    // Presses the keys in the window titled `title`.
+    KeyboardUser(const std::string& title, std::vector<std::vector<std::string>> keys);
+    ~KeyboardUser();
+    KeyboardUser(const KeyboardUser&) = delete;
+    KeyboardUser& operator=(const KeyboardUser&) = delete;
+    // Tells the user that the modal call has returned and waits for him; true when the steps
+    // succeeded.
+    bool succeeded();
+
+  private:
+    std::atomic<bool> ok{false};
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false;
+    std::thread thread; // last: it starts once the members above exist
+};
 
 } // namespace platformtest

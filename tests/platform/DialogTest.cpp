@@ -17,32 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Runs the user's steps on another thread while the dialog's modal loop runs on this one. Should the
-// steps leave the window titled `title` open, the user presses Escape in it until it is gone, so that a
-// failure ends the test instead of hanging it.
-class User {
-  public:
-    User(std::string title, std::function<bool()> steps)
-        : thread([this, title, steps] {
-              ok = steps();
-              for (int attempt = 0;
-                   attempt < 10 && !waitUntil([&] { return visibleWindows(title).empty(); }, 3s); ++attempt) {
-                  pressKeysIn(title, {{"key", "Escape"}});
-              }
-          }) {}
-    ~User() { join(); }
-    bool succeeded() {
-        join();
-        return ok;
-    }
-
-  private:
-    void join() {
-        if (thread.joinable()) thread.join();
-    }
-    std::atomic<bool> ok{false};
-    std::thread thread;
-};
+using User = KeyboardUser;
 
 TEST(MessageBox, AppearsWithItsCaptionAndIsDismissed) {
     for (const char* key : {"Return", "Escape"}) {

@@ -142,6 +142,11 @@ TEST_F(GameWindow, PropertiesAreSeenByAnotherProcess) {
     EXPECT_EQ("1", peerCount("WIDE", std::to_string(0x123456789ABCull)));
     ASSERT_TRUE(SetPropW(hwnd, L"OMBRELBEST", reinterpret_cast<HANDLE>(7)));
     EXPECT_EQ("0", peerCount("OMBRELBEST", "23456"));
+    // Removing answers the value, and no process sees the property afterwards.
+    EXPECT_EQ(reinterpret_cast<HANDLE>(7), RemovePropW(hwnd, L"ombrelbest"));
+    EXPECT_EQ("0", peerCount("OMBRELBEST", "7"));
+    EXPECT_EQ(nullptr, GetPropW(hwnd, L"OMBRELBEST"));
+    EXPECT_EQ(nullptr, RemovePropW(hwnd, L"OMBRELBEST"));
     EXPECT_FALSE(SetPropW(reinterpret_cast<HWND>(uintptr_t{0x3FFFFFF}), L"OMBRELBEST", nullptr));
 }
 

@@ -5,6 +5,8 @@
 //   count NAME VALUE          prints how many top-level windows carry the property with that value
 //   copydata HWND TYPE TEXT   sends TEXT (without its NUL) as WM_COPYDATA and prints the answer
 //   copysize HWND TYPE SIZE   sends SIZE bytes counting 0, 1, 2, ... and prints the answer
+//   mutex NAME                takes the named mutex, prints "owned", and releases it (printing
+//                             "released") once standard input closes
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +107,20 @@ int send(const char* target, const char* type, const std::string& data) {
     return 0;
 }
 
+int holdMutex(const char* name) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, widen(name).c_str());
+    if (!mutex || WaitForSingleObject(mutex, INFINITE) != WAIT_OBJECT_0) return 6;
+    std::printf("owned\n");
+    std::fflush(stdout);
+    char buffer[64];
+    while (read(0, buffer, sizeof buffer) > 0) {
+    }
+    if (!ReleaseMutex(mutex)) return 7;
+    std::printf("released\n");
+    std::fflush(stdout);
+    return CloseHandle(mutex) ? 0 : 8;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +139,7 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i);
         return send(argv[2], argv[3], data);
     }
+    if (argc == 3 && std::strcmp(argv[1], "mutex") == 0) return holdMutex(argv[2]);
     std::fprintf(stderr, "usage: see the source\n");
     return 64;
 }

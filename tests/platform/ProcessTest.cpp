@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <windows.h>
 
@@ -179,6 +180,53 @@ TEST(CreateProcess, ReportsWhatCannotStart) {
     SetLastError(0);
     EXPECT_FALSE(start(L"\"" + widen(peerPath()) + L"\" report x", info, FALSE, L"/nonexistent-folder"));
     EXPECT_EQ(static_cast<DWORD>(ERROR_DIRECTORY), GetLastError());
+}
+
+// A named mutex is one lock for every process of the user: one owner at a time, a waiter gets it when
+// the owner releases it or ends, and the owning thread may take it again.
+TEST(NamedMutex, HasOneOwnerAmongProcesses) {
+    const std::string name = "platform-test-" + std::to_string(getpid());
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, widen(name).c_str());
+    ASSERT_NE(nullptr, mutex);
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(mutex, 0));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(mutex, 0)); // again, same thread
+    {
+        Child peer({peerPath(), "mutex", name});
+        EXPECT_EQ("", peer.readLine(300ms)) << "taken while this process owns it";
+        ASSERT_TRUE(ReleaseMutex(mutex));
+        EXPECT_EQ("", peer.readLine(300ms)) << "taken while still owned once";
+        ASSERT_TRUE(ReleaseMutex(mutex));
+        EXPECT_EQ("owned", peer.readLine(20s));
+        EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(mutex, 100));
+        // Another thread of this process waits as another process would.
+        DWORD otherThread = WAIT_FAILED;
+        std::thread([&] { otherThread = WaitForSingleObject(mutex, 50); }).join();
+        EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), otherThread);
+        peer.closeInput();
+        EXPECT_EQ("released", peer.readLine(20s));
+        EXPECT_EQ(0, peer.wait());
+    }
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(mutex, 20000));
+    ASSERT_TRUE(ReleaseMutex(mutex));
+    SetLastError(0);
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_OWNER), GetLastError());
+    {
+        // An owner that ends without releasing leaves the mutex free.
+        Child peer({peerPath(), "mutex", name});
+        ASSERT_EQ("owned", peer.readLine(20s));
+        EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(mutex, 0));
+        peer.kill();
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(mutex, 20000));
+        ASSERT_TRUE(ReleaseMutex(mutex));
+    }
+    EXPECT_TRUE(CloseHandle(mutex));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_FAILED), WaitForSingleObject(mutex, 0));
+    // Names with separators or dots name a lock like any other.
+    HANDLE odd = CreateMutexW(nullptr, TRUE, widen("../" + name + "/\xC3\xBC").c_str());
+    ASSERT_NE(nullptr, odd);
+    EXPECT_TRUE(ReleaseMutex(odd));
+    EXPECT_TRUE(CloseHandle(odd));
 }
 
 TEST(ModuleFileName, IsTheRunningExecutable) {

@@ -43,7 +43,7 @@ Child::~Child() {
     if (pid > 0) {
         // A child that does not end on its own within the deadline is ended.
         if (!waitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::seconds(10))) {
-            kill(pid, SIGKILL);
+            ::kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
     }
@@ -74,6 +74,13 @@ std::string Child::readLine(std::chrono::milliseconds timeout, const std::functi
 void Child::closeInput() {
     if (input >= 0) close(input);
     input = -1;
+}
+
+void Child::kill() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
 }
 
 int Child::wait() {

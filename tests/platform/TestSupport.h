@@ -22,6 +22,8 @@ class Child {
     std::string readLine(std::chrono::milliseconds timeout, const std::function<void()>& idle = {});
     void closeInput();
     int wait();
+    // Ends the child at once (SIGKILL) and reaps it.
+    void kill();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 

@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
 using namespace platformtest;
 
@@ -54,12 +52,10 @@ TEST(AboutDialog, CommandOpensItAndEachWayOutClosesIt) {
     };
     for (const auto& [how, steps] : ways) {
         handedOn.clear();
-        std::atomic<bool> done{false};
-        std::thread user([&] { done = steps(); });
+        KeyboardUser user("About Simulator", steps);
         const UINT message = std::string(how) == "close box" ? WM_SYSCOMMAND : WM_COMMAND;
         SimulatorWin::windowProc(nullptr, message, MAKEWPARAM(ID_HELP_ABOUT, 0), 0);
-        user.join();
-        EXPECT_TRUE(done) << how;
+        EXPECT_TRUE(user.succeeded()) << how;
         // The dialog has closed, and then the command went on.
         EXPECT_EQ(handedOn, std::vector<UINT>{message}) << how;
         EXPECT_TRUE(visibleWindows("About Simulator").empty()) << how;

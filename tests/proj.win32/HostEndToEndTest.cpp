@@ -147,6 +147,34 @@ TEST_F(HostEndToEnd, TheCodeWordForTwoLetsASecondStartAndRefusesAThird) {
     EXPECT_TRUE(first.running() && second.running());
 }
 
+// Marking and counting is one step among instances: of two started at the same moment, exactly one
+// runs the game and the other refuses. Repeated, since the moments vary.
+TEST_F(HostEndToEnd, TwoInstancesStartedTogetherGiveExactlyOneWindow) {
+    const std::string game = makeGame(R"("name": "Together Table")");
+    for (int round = 1; round <= 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string name = "together" + std::to_string(round);
+        HostRun first({game}, logPath(name + "a"));
+        HostRun second({game}, logPath(name + "b"));
+        std::atomic<bool> dismissed{false};
+        std::thread user([&] { dismissed = pressKeysIn("Notice", {{"key", "Return"}}); });
+        const bool oneEnded = waitUntil([&] { return !first.running() || !second.running(); }, 60s);
+        user.join();
+        ASSERT_TRUE(oneEnded) << "neither ended:\n" << first.log() << "\n" << second.log();
+        HostRun& refused = first.running() ? second : first;
+        HostRun& playing = first.running() ? first : second;
+        EXPECT_TRUE(dismissed);
+        EXPECT_EQ(refused.waitForExit(), 1);
+        EXPECT_EQ(refused.log().find("e2e: main ran"), std::string::npos) << refused.log();
+        ASSERT_TRUE(playing.waitForLog("e2e: main ran")) << playing.log();
+        EXPECT_TRUE(waitForGameWindows(1));
+        EXPECT_TRUE(visibleWindows("Notice").empty()) << "a second refusal";
+        requestClose(windowId(gameWindowOf(playing.processId())));
+        EXPECT_EQ(playing.waitForExit(), 0);
+        ASSERT_TRUE(waitForGameWindows(0));
+    }
+}
+
 TEST_F(HostEndToEnd, ADroppedFileReachesTheScriptsByName) {
     const std::string game = makeGame(R"("name": "Drop Table")");
     HostRun host({game}, logPath("drop"));

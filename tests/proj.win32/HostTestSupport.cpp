@@ -21,7 +21,7 @@ using platformtest::readFile;
 using platformtest::waitUntil;
 
 HostRun::HostRun(const std::vector<std::string>& arguments, const std::string& logPath,
-                 const std::string& program)
+                 const std::string& program, const std::string& workingFolder)
     : logFile(logPath) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -33,13 +33,14 @@ HostRun::HostRun(const std::vector<std::string>& arguments, const std::string& l
         const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
+        if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
         execv(args[0], args.data());
         _exit(127);
     }
 }
 
 HostRun::~HostRun() {
-    if (pid > 0) {
+    if (pid > 0 && !ended) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
@@ -68,16 +69,21 @@ bool HostRun::waitForLogCount(const std::string& text, std::size_t count,
         timeout);
 }
 
-int HostRun::waitForExit(std::chrono::milliseconds timeout) {
+bool HostRun::reaped() {
+    if (ended || pid <= 0) return ended;
     int status = 0;
-    const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout);
-    if (!ended) return -1;
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waitpid(pid, &status, WNOHANG) != pid) return false;
+    ended = true;
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
 }
 
-bool HostRun::running() const {
-    return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
+int HostRun::waitForExit(std::chrono::milliseconds timeout) {
+    return waitUntil([&] { return reaped(); }, timeout) ? exitCode : -1;
+}
+
+bool HostRun::running() {
+    return pid > 0 && !reaped();
 }
 
 std::vector<HWND> gameWindows() {
@@ -144,6 +150,34 @@ Placement placementOf(HWND window) {
     placement.height = attributes.height;
     XCloseDisplay(display);
     return placement;
+}
+
+bool waitForSize(HWND window, int width, int height, Placement& placement) {
+    return waitUntil(
+        [&] {
+            placement = placementOf(window);
+            return placement.width == width && placement.height == height;
+        },
+        10s);
+}
+
+std::string titleOf(HWND window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, windowId(window), XInternAtom(display, "_NET_WM_NAME", False), 0, 1 << 20,
+                           False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &left,
+                           &data) == Success &&
+        data != nullptr) {
+        title.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    return title;
 }
 
 std::string sendLogLine(const std::string& type, const std::string& text) {

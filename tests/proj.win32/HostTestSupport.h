@@ -13,12 +13,13 @@ namespace hosttest {
 
 using namespace std::chrono_literals;
 
-// One run of a host program (the host itself unless another is named); what it logs goes to a file.
-// Instances it starts of itself inherit that log. Ended when the object goes.
+// One run of a host program (the host itself unless another is named), in the given working folder
+// (this process's unless one is named); what it logs goes to a file. Instances it starts of itself
+// inherit that log. Ended when the object goes.
 class HostRun {
   public:
     HostRun(const std::vector<std::string>& arguments, const std::string& logPath,
-            const std::string& program = HOST_PROGRAM);
+            const std::string& program = HOST_PROGRAM, const std::string& workingFolder = "");
     ~HostRun();
     HostRun(const HostRun&) = delete;
     HostRun& operator=(const HostRun&) = delete;
@@ -28,13 +29,19 @@ class HostRun {
     // True once the text stands in the log `count` times.
     bool waitForLogCount(const std::string& text, std::size_t count,
                          std::chrono::milliseconds timeout = 30s) const;
-    // The exit code; -1 when the program did not end in time (it is then ended).
+    // The exit code; -1 when the program did not end in time or by a signal.
     int waitForExit(std::chrono::milliseconds timeout = 30s);
-    bool running() const;
+    bool running();
+    pid_t processId() const { return pid; }
 
   private:
+    // Collects the exit status once the program has ended; true then.
+    bool reaped();
+
     std::string logFile;
     pid_t pid = -1;
+    bool ended = false;
+    int exitCode = -1;
 };
 
 // The windows on the display that carry the game-window mark.
@@ -50,6 +57,11 @@ struct Placement {
 };
 // Where the window's content sits on the screen.
 Placement placementOf(HWND window);
+// Waits until the window's content has that size; false (with the last size in `placement`) when it
+// does not get it in time.
+bool waitForSize(HWND window, int width, int height, Placement& placement);
+// The window's title as the window system shows it (_NET_WM_NAME, UTF-8).
+std::string titleOf(HWND window);
 
 // Sends the text to every game window as WM_COPYDATA of that type; answers how many took it.
 std::string sendLogLine(const std::string& type, const std::string& text);

@@ -64,10 +64,9 @@ class MenusEndToEnd : public testing::Test {
     void SetUp() override { ASSERT_TRUE(waitForGameWindows(0)) << "game windows left over"; }
 
     // A game folder whose main script builds the simulator menus first and then reports what reaches it.
-    // Two game windows are allowed by default: a relaunched instance counts the windows while the one
-    // it replaces may still be closing, which a busy machine can stretch out.
+    // One game window is allowed unless the client script says otherwise.
     std::string makeGame(const std::string& name, const std::string& initConfig,
-                         const std::string& clientScript = "client_num = \"vanto\"") {
+                         const std::string& clientScript = "", const std::string& moreMain = "") {
         const std::string folder = temp.path() + "/" + name;
         const auto write = [&](const std::string& file, const std::string& text) {
             std::filesystem::create_directories(std::filesystem::path(folder + "/" + file).parent_path());
@@ -83,6 +82,7 @@ class MenusEndToEnd : public testing::Test {
                 end), 1)
             print("e2e: main ran in " .. [==[)" + name +
                                                    R"(]==])
+            )" + moreMain + R"(
             return 0)");
         return folder;
     }
@@ -124,6 +124,31 @@ TEST_F(MenusEndToEnd, RefreshFromTheMenuRelaunchesWhereTheWindowIs) {
     if (!underWindowManager()) {
         EXPECT_TRUE(contains(arguments, {"-position", "150,120"})) << joined(arguments);
     }
+}
+
+// With the default limit of one game window, relaunching starts the new instance every time, even when
+// the instance it replaces is slow to close: that one gives up its place first. The game's own listener
+// of menu commands, which runs after the host's, holds the old window open for a second.
+TEST_F(MenusEndToEnd, RelaunchWithTheLimitOfOneStartsTheNewInstanceEveryTime) {
+    const std::string game = makeGame("again", R"("name": "Again Table")", "", R"(
+            cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(
+                cc.EventListenerCustom:create("APP.EVENT", function()
+                    local start = os.clock()
+                    while os.clock() - start < 1 do end
+                end), 2))");
+    HostRun host({"-workdir", game}, logPath("again"), MENU_HOST_PROBE);
+    ASSERT_TRUE(host.waitForLog("e2e: main ran")) << host.log();
+    ASSERT_NE(onlyGameWindow(), nullptr);
+    for (std::size_t round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("relaunch " + std::to_string(round));
+        EXPECT_EQ(click("REFRESH_MENU"), "1");
+        ASSERT_TRUE(host.waitForLogCount("e2e: main ran", round + 1)) << host.log();
+        // The new instance runs alone: the one it replaced has ended and no refusal waits on screen.
+        ASSERT_TRUE(instances.waitForRunning(1));
+        ASSERT_NE(onlyGameWindow(), nullptr);
+        EXPECT_TRUE(visibleWindows("Notice").empty());
+    }
+    EXPECT_EQ(host.waitForExit(), 0);
 }
 
 TEST_F(MenusEndToEnd, AboutFromTheMenuOpensTheDialog) {

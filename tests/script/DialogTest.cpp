@@ -6,33 +6,12 @@
 
 #include <gtk/gtk.h>
 
-#include <atomic>
 #include <fstream>
-#include <functional>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 using omextandtest::OmExtandTest;
-
-// The user's keys, pressed from another thread while the dialog's modal loop runs on this one.
-class User {
-  public:
-    explicit User(std::vector<std::vector<std::string>> steps)
-        : thread([this, steps] { ok = platformtest::pressKeysIn("Open", steps); }) {}
-    ~User() {
-        if (thread.joinable()) thread.join();
-    }
-    bool succeeded() {
-        if (thread.joinable()) thread.join();
-        return ok;
-    }
-
-  private:
-    std::atomic<bool> ok{false};
-    std::thread thread;
-};
 
 // What the open dialog shows: its filters' names and the one selected.
 struct SeenFilters {
@@ -78,7 +57,7 @@ class DialogTest : public OmExtandTest {
     // Runs the Lua call while the user presses the keys; its result, and the dialog's filters.
     std::string run(const std::string& code, std::vector<std::vector<std::string>> steps, SeenFilters& seen) {
         const guint source = g_timeout_add(20, readFilters, &seen);
-        User user(std::move(steps));
+        platformtest::KeyboardUser user("Open", std::move(steps));
         const std::string answer = results(code);
         EXPECT_TRUE(user.succeeded()) << code;
         if (!seen.seen) g_source_remove(source);
@@ -109,6 +88,9 @@ TEST_F(DialogTest, ATypedPathIsAnsweredInUtf8) {
     const std::string notes = dir.path() + "\xC3\xA9t\xC3\xA9.txt";
     std::ofstream(picture) << "png";
     std::ofstream(notes) << "txt";
+    // Keys of their own for the non-ASCII letters: a key that xdotool maps for a moment may be read by
+    // the dialog after it has been mapped back, and the letter is lost.
+    platformtest::bindKeysFor(picture + notes);
     const auto typing = [](const std::string& path) {
         return std::vector<std::vector<std::string>>{
             {"key", "ctrl+l"}, {"type", "--delay", "30", path}, {"key", "Return"}};

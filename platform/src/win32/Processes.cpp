@@ -1,7 +1,5 @@
-// Starting programs, and the kernel-object handles that CreateProcessW hands out.
-#include <map>
+// Starting programs.
 #include <memory>
-#include <mutex>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -9,25 +7,20 @@
 #include "core/CommandLine.h"
 #include "core/TextCodec.h"
 #include "win32/ErrnoError.h"
+#include "win32/KernelObjects.h"
 
 using namespace platform;
 
 namespace {
 
-// Kernel objects handed out by CreateProcessW; CloseHandle releases them.
-struct KernelObject {
-    int pid = 0;
+// What CreateProcessW hands out for the process and its thread; CloseHandle releases them.
+struct ProcessObject : KernelObject {
+    explicit ProcessObject(int id) : pid(id) {}
+    int pid;
 };
-std::mutex handlesMutex;
-std::map<HANDLE, std::unique_ptr<KernelObject>> handles;
 
 HANDLE newHandle(int pid) {
-    auto object = std::make_unique<KernelObject>();
-    object->pid = pid;
-    HANDLE handle = object.get();
-    std::lock_guard lock(handlesMutex);
-    handles[handle] = std::move(object);
-    return handle;
+    return addKernelObject(std::make_shared<ProcessObject>(pid));
 }
 
 BOOL failWith(DWORD code) {
@@ -78,11 +71,4 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLin
     processInformation->dwProcessId = static_cast<DWORD>(pid);
     processInformation->dwThreadId = static_cast<DWORD>(pid);
     return TRUE;
-}
-
-extern "C" BOOL WINAPI CloseHandle(HANDLE handle) {
-    std::lock_guard lock(handlesMutex);
-    if (handles.erase(handle) == 1) return TRUE;
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
 }

@@ -44,6 +44,13 @@ extern "C" HANDLE WINAPI GetPropW(HWND window, LPCWSTR name) {
     return value ? reinterpret_cast<HANDLE>(static_cast<uintptr_t>(*value)) : nullptr;
 }
 
+extern "C" HANDLE WINAPI RemovePropW(HWND window, LPCWSTR name) {
+    std::string atomName;
+    if (!window || !propertyAtomName(name, atomName)) return nullptr;
+    const std::optional<uint64_t> value = x11::removeHandleProperty(toXid(window), atomName);
+    return value ? reinterpret_cast<HANDLE>(static_cast<uintptr_t>(*value)) : nullptr;
+}
+
 extern "C" BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM parameter) {
     if (!callback) {
         SetLastError(ERROR_INVALID_PARAMETER);

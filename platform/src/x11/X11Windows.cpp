@@ -73,6 +73,19 @@ std::optional<uint64_t> handleProperty(XWindowId window, const std::string& name
     return static_cast<uint64_t>(halves[0]) | (static_cast<uint64_t>(halves[1]) << 32);
 }
 
+std::optional<uint64_t> removeHandleProperty(XWindowId window, const std::string& name) {
+    std::lock_guard lock(mainMutex());
+    Connection* c = mainConnection();
+    if (!c || !window) return std::nullopt;
+    const std::optional<uint64_t> value = handleProperty(window, name);
+    const xcb_atom_t property = atom(*c, name, true);
+    if (property == XCB_ATOM_NONE) return std::nullopt;
+    // Checked, so the server has carried it out before anyone is told.
+    std::free(xcb_request_check(
+        c->xcb, xcb_delete_property_checked(c->xcb, static_cast<xcb_window_t>(window), property)));
+    return value;
+}
+
 bool topLevelWindows(std::vector<XWindowId>& windows) {
     std::lock_guard lock(mainMutex());
     Connection* c = mainConnection();
