@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "GameWindowLimit.h"
+#include "GameWindowSettings.h"
 #include "LuaExtensions.h"
 #include "LuaModuleRegister.h"
 #include "base/Director.h"
@@ -87,14 +88,14 @@ AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::initGLContextAttrs() {
-    cocos2d::GLContextAttrs attrs{8, 8, 8, 8, 24, 8, 0};
+    cocos2d::GLContextAttrs attrs = gameWindowContextAttrs();
     cocos2d::GLView::setGLContextAttrs(attrs);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     markAndCountGameWindows();
 
-    cocos2d::Director::getInstance()->setAnimationInterval(1.0f / 60);
+    cocos2d::Director::getInstance()->setAnimationInterval(gameFrameInterval);
 
     LuaEngine* engine = LuaEngine::getInstance();
     cocos2d::ScriptEngineManager::getInstance()->setScriptEngine(engine);

@@ -27,8 +27,9 @@ void SimulatorWin::loadLaunchConfig(ProjectConfig& config) {
     ProjectConfig located;
     const std::vector<std::string> arguments = commandLineArguments();
     if (arguments.size() >= 2) {
-        // A folder as first argument says where config.json is, unless -workdir says otherwise.
-        if (!arguments[1].empty() && arguments[1][0] == '/') located.setProjectDir(arguments[1]);
+        // A first argument that begins with '/' (a literal rule, not a test for an absolute path) names
+        // the folder of config.json, unless -workdir says otherwise.
+        if (arguments[1].starts_with('/')) located.setProjectDir(arguments[1]);
         located.parseCommandLine(arguments);
     }
     auto* fileUtils = cocos2d::FileUtils::getInstance();

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "ConfigJsonReader.h"
+#include "GameWindowSettings.h"
 #include "WindowZoom.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
@@ -120,7 +121,7 @@ int SimulatorWin::run() {
     reader->setInitViewSize(frame.frameSize);
     const std::string title = windowTitle(reader->getViewName());
 
-    cocos2d::GLContextAttrs attrs{8, 8, 8, 8, 24, 8, 0};
+    cocos2d::GLContextAttrs attrs = gameWindowContextAttrs();
     cocos2d::GLView::setGLContextAttrs(attrs);
     cocos2d::GLViewImpl* view = cocos2d::GLViewImpl::createWithRect(
         title, cocos2d::Rect(0, 0, frame.frameSize.width, frame.frameSize.height), frame.zoom, false);
@@ -131,7 +132,7 @@ int SimulatorWin::run() {
 
     cocos2d::Director* director = cocos2d::Director::getInstance();
     director->setOpenGLView(view);
-    director->setAnimationInterval(1.0f / 60);
+    director->setAnimationInterval(gameFrameInterval);
     // With a project folder the configured scale is the zoom, whatever the density.
     if (!projectDir.empty()) director->getOpenGLView()->setFrameZoomFactor(window.zoom);
 

@@ -11,8 +11,15 @@ using namespace platform;
 
 namespace {
 
-std::mutex templatesMutex;
-std::map<std::wstring, DialogTemplate> templates;
+// Function-local, so that a program's resources can register before main.
+std::mutex& templatesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<std::wstring, DialogTemplate>& templates() {
+    static std::map<std::wstring, DialogTemplate> table;
+    return table;
+}
 
 // Resources are found by number ("#203", like MAKEINTRESOURCE) or by name.
 std::wstring resourceKey(LPCWSTR name) {
@@ -24,8 +31,8 @@ std::wstring resourceKey(LPCWSTR name) {
 
 namespace platform {
 void registerDialogTemplate(int id, DialogTemplate dialog) {
-    std::lock_guard lock(templatesMutex);
-    templates[L"#" + std::to_wstring(id)] = std::move(dialog);
+    std::lock_guard lock(templatesMutex());
+    templates()[L"#" + std::to_wstring(id)] = std::move(dialog);
 }
 } // namespace platform
 
@@ -54,9 +61,9 @@ extern "C" INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateNa
     }
     DialogTemplate dialog;
     {
-        std::lock_guard lock(templatesMutex);
-        auto it = templates.find(resourceKey(templateName));
-        if (it == templates.end()) {
+        std::lock_guard lock(templatesMutex());
+        auto it = templates().find(resourceKey(templateName));
+        if (it == templates().end()) {
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return -1;
         }
