@@ -91,7 +91,7 @@ class LifecycleHooks : public enginetest::LuaEngineTest {
         LuaEngineTest::TearDown();
     }
 
-    enginetest::TempDir writable;
+    enginetest::TempFolder writable;
     AppDelegate app;
 };
 

@@ -11,7 +11,7 @@
 namespace {
 
 using enginetest::LogCapture;
-using enginetest::TempDir;
+using enginetest::TempFolder;
 
 class ConfigJsonReaderTest : public testing::Test {
   protected:
@@ -31,7 +31,7 @@ class ConfigJsonReaderTest : public testing::Test {
         return reader;
     }
 
-    TempDir dir;
+    TempFolder dir;
 };
 
 void expectDefaults(const ConfigJsonReader& reader) {

@@ -62,7 +62,7 @@ TEST(ChunkFuzz, DecoderAnswersEveryShapeWithinItsBounds) {
 }
 
 TEST(ChunkFuzz, LoaderAndZipPackagesSurviveMutatedInput) {
-    enginetest::TempDir dir;
+    enginetest::TempFolder dir;
     cocos2d::FileUtils::destroyInstance();
     cocos2d::FileUtils::getInstance()->setDefaultResourceRootPath(dir.path());
     cocos2d::FileUtils::getInstance()->setPopupNotify(false);

@@ -20,26 +20,6 @@ namespace enginetest {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "engine-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    _path = pattern + "/";
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(_path, ignored);
-}
-
-std::string TempDir::write(const std::string& name, const std::string& bytes) const {
-    fs::path file = fs::path(_path) / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("can't write " + file.string());
-    return file.string();
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -123,7 +103,7 @@ void writeZip(const std::string& path, const std::vector<std::pair<std::string, 
 }
 
 std::string md5sumOf(const std::string& text) {
-    TempDir dir;
+    TempFolder dir;
     std::string file = dir.write("text", text);
     std::string command = "md5sum '" + file + "'";
     FILE* pipe = ::popen(command.c_str(), "r");

@@ -14,23 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace enginetest {
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    // The folder's absolute path, ending with "/".
-    const std::string& path() const { return _path; }
-    // Writes bytes to the relative name (its folders are made) and returns the file's absolute path.
-    std::string write(const std::string& name, const std::string& bytes) const;
-
-  private:
-    std::string _path;
-};
+using testsupport::TempFolder;
 
 std::string readFile(const std::string& path);
 

@@ -13,7 +13,7 @@ namespace {
 
 using cocos2d::FileUtils;
 using enginetest::LogCapture;
-using enginetest::TempDir;
+using enginetest::TempFolder;
 
 class FileUtilsTest : public testing::Test {
   protected:
@@ -24,7 +24,7 @@ class FileUtilsTest : public testing::Test {
     }
     void TearDown() override { FileUtils::destroyInstance(); }
 
-    TempDir root;
+    TempFolder root;
     FileUtils* files = nullptr;
 };
 
@@ -50,7 +50,7 @@ TEST_F(FileUtilsTest, LookupFollowsTheSearchPathsThenTheRoot) {
 }
 
 TEST_F(FileUtilsTest, AbsolutePathsAndAbsoluteSearchPathsStandAsGiven) {
-    TempDir other;
+    TempFolder other;
     other.write("res/y.txt", "y");
     EXPECT_EQ(files->fullPathForFilename("/no/such/file"), "/no/such/file");
     files->addSearchPath(other.path() + "res");
@@ -128,7 +128,7 @@ TEST_F(FileUtilsTest, CreatesFoldersWithTheirParents) {
 }
 
 TEST_F(FileUtilsTest, WritablePathDefaultsToAUserDataFolderMadeOnDemandAndASetOneIsNotMade) {
-    TempDir dataHome;
+    TempFolder dataHome;
     const char* saved = std::getenv("XDG_DATA_HOME");
     std::string savedValue = saved != nullptr ? saved : "";
     ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);

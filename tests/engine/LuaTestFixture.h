@@ -34,7 +34,7 @@ class LuaEngineTest : public testing::Test {
     }
     int run(const std::string& code) { return stack->executeString(code.c_str()); }
 
-    TempDir dir;
+    TempFolder dir;
     LuaStack* stack = nullptr;
     lua_State* L = nullptr;
     int top = 0;

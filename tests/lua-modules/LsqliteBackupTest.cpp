@@ -3,8 +3,8 @@
 #include "LsqliteFixture.h"
 
 TEST_F(Lsqlite3, BackupCopiesAFileIntoMemoryAndBack) {
-    TempFolder folder;
-    const std::string path = folder.file("cards.db");
+    testsupport::TempFolder folder;
+    const std::string path = folder.path() + "cards.db";
     runCommand(
         "sqlite3 '" + path +
         "' \"CREATE TABLE t(n INTEGER, pad TEXT); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "

@@ -172,8 +172,8 @@ TEST_F(Lsqlite3, TraceAndProgressHandlers) {
 
 // Two connections to one file: the second waits on the first one's lock through its busy handler.
 TEST_F(Lsqlite3, BusyHandlerDecidesWhetherToWaitForALock) {
-    TempFolder folder;
-    lua.setString("path", folder.file("locked.db"));
+    testsupport::TempFolder folder;
+    lua.setString("path", folder.path() + "locked.db");
     EXPECT_LUA_OK(lua, R"lua(
         local holder, waiter = sqlite3.open(path), sqlite3.open(path)
         holder:exec('CREATE TABLE t(x); BEGIN EXCLUSIVE; INSERT INTO t VALUES(1)')

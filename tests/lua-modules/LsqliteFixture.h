@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LuaTestState.h"
+#include "TempFolder.h"
 
 #include <array>
 #include <cstdio>
@@ -18,21 +19,6 @@ class Lsqlite3 : public ::testing::Test {
     LuaTestState lua;
 };
 
-// A temporary folder removed with the fixture.
-class TempFolder {
-  public:
-    TempFolder() {
-        char pattern[] = "/tmp/lsqlite3-test-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Runs a shell command and answers what it printed.
 inline std::string runCommand(const std::string& command) {

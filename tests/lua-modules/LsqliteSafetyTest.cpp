@@ -157,8 +157,8 @@ TEST_F(LsqliteSafety, AFinalizerClosingTheHandleAtAnyAllocationBreaksNothing) {
 // A script may reach __gc through getmetatable (or as a method) and call it while SQLite is inside the
 // very statement or database: the object closes for Lua at once and is released when SQLite is done.
 TEST_F(LsqliteSafety, CallingGcDirectlyInsideCallbacksDefersTheRelease) {
-    TempFolder folder;
-    lua.setString("path", folder.file("busy.db"));
+    testsupport::TempFolder folder;
+    lua.setString("path", folder.path() + "busy.db");
     EXPECT_LUA_OK(lua, R"lua(
         local function gc(x) getmetatable(x).__gc(x) end
         local cases = {

@@ -290,8 +290,8 @@ TEST_F(Lsqlite3, ClosingFinalizesEveryStatement) {
 }
 
 TEST_F(Lsqlite3, FilesAgreeWithTheSqliteCommandLineTool) {
-    TempFolder folder;
-    const std::string ours = folder.file("ours.db"), theirs = folder.file("theirs.db");
+    testsupport::TempFolder folder;
+    const std::string ours = folder.path() + "ours.db", theirs = folder.path() + "theirs.db";
     lua.setString("path", ours);
     EXPECT_LUA_OK(lua, R"lua(
         local db = assert(sqlite3.open(path))

@@ -68,7 +68,7 @@ TEST(OpenFileDialog, CancelAnswersFalseWithoutError) {
 TEST(OpenFileDialog, ATypedPathIsAnsweredInFull) {
     TempFolder temp;
     const std::string name = "\xC3\xBC pic.PNG"; // matches *.png whatever the case
-    const std::string path = temp.path() + "/" + name;
+    const std::string path = temp.path() + name;
     std::ofstream(path) << "x";
     char* saved = getcwd(nullptr, 0);
     bindKeysFor(path);
@@ -80,12 +80,12 @@ TEST(OpenFileDialog, ATypedPathIsAnsweredInFull) {
         static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()),
                                                 expected.data(), static_cast<int>(expected.size()))));
     EXPECT_EQ(expected, run.file);
-    EXPECT_EQ(temp.path().size() + 1, run.request.nFileOffset);
+    EXPECT_EQ(temp.path().size(), run.request.nFileOffset);
     EXPECT_EQ(L"PNG", run.file.substr(run.request.nFileExtension));
     EXPECT_EQ(1u, run.request.nFilterIndex);
     // Without OFN_NOCHANGEDIR the process is left in the file's folder.
     char* now = getcwd(nullptr, 0);
-    EXPECT_EQ(temp.path(), std::string(now));
+    EXPECT_EQ(temp.path(), std::string(now) + "/");
     std::free(now);
     ASSERT_EQ(0, chdir(saved));
     std::free(saved);
@@ -93,7 +93,7 @@ TEST(OpenFileDialog, ATypedPathIsAnsweredInFull) {
 
 TEST(OpenFileDialog, APathLongerThanTheBufferIsRefused) {
     TempFolder temp;
-    const std::string path = temp.path() + "/long-enough-name.jpg";
+    const std::string path = temp.path() + "long-enough-name.jpg";
     std::ofstream(path) << "x";
     const ChooserRun run =
         choose(imageFilter, 10, {{"key", "ctrl+l"}, {"type", "--delay", "30", path}, {"key", "Return"}});
@@ -103,7 +103,7 @@ TEST(OpenFileDialog, APathLongerThanTheBufferIsRefused) {
 
 TEST(OpenFileDialog, AMissingFileIsRefusedAndTheDialogStaysOpen) {
     TempFolder temp;
-    const std::string missing = temp.path() + "/missing.jpg";
+    const std::string missing = temp.path() + "missing.jpg";
     std::atomic<size_t> openWindows{0};
     const ChooserRun run = choose(
         imageFilter, 260, std::function<bool()>([&] {

@@ -21,7 +21,7 @@ std::vector<std::string> fields(const std::string& content) {
 
 TEST(ProcessEntry, FillsTheWideArgumentsAndCallsWWinMain) {
     TempFolder temp;
-    const std::string out = temp.path() + "/probe";
+    const std::string out = temp.path() + "probe";
     setenv("ENTRY_PROBE_OUT", out.c_str(), 1);
     // A locale without a character set of its own, and (where installed) one with a decimal comma.
     setenv("LC_CTYPE", "C", 1);

@@ -209,7 +209,7 @@ TEST_F(GameWindow, CopyDataFromAnotherProcessReachesTheProcedure) {
 
 TEST_F(GameWindow, DroppedFilesBecomeWmDropFilesWhileAccepted) {
     TempFolder temp;
-    const std::vector<std::string> paths{temp.path() + "/a \xC3\xBC.txt", temp.path() + "/b%c"};
+    const std::vector<std::string> paths{temp.path() + "a \xC3\xBC.txt", temp.path() + "b%c"};
     // Not accepted yet: the drop happens, the window gets no message.
     std::atomic<bool> finished{false};
     std::thread source([&] { finished = dropFiles(reinterpret_cast<uintptr_t>(hwnd), paths); });

@@ -73,7 +73,7 @@ BOOL start(const std::wstring& commandLine, PROCESS_INFORMATION& info, BOOL inhe
 
 TEST(CreateProcess, PassesArgumentsWithoutAShell) {
     TempFolder temp;
-    const std::string reportPath = temp.path() + "/report", marker = temp.path() + "/marker";
+    const std::string reportPath = temp.path() + "report", marker = temp.path() + "marker";
     // Every shell metacharacter must reach the program as plain text; a shell would create the marker.
     const std::wstring commandLine = L"\"" + widen(peerPath()) + L"\" report \"" + widen(reportPath) +
                                      L"\" \"$(touch " + widen(marker) + L")\" ; `touch " + widen(marker) +
@@ -105,9 +105,9 @@ TEST(CreateProcess, PassesArgumentsWithoutAShell) {
 TEST(CreateProcess, LeavesNoZombieBehind) {
     TempFolder temp;
     PROCESS_INFORMATION info;
-    ASSERT_TRUE(start(L"\"" + widen(peerPath()) + L"\" report \"" + widen(temp.path() + "/r") + L"\"", info));
+    ASSERT_TRUE(start(L"\"" + widen(peerPath()) + L"\" report \"" + widen(temp.path() + "r") + L"\"", info));
     Report report;
-    ASSERT_TRUE(readReport(temp.path() + "/r", report));
+    ASSERT_TRUE(readReport(temp.path() + "r", report));
     // The started program is not a child of this process: there is nothing to wait for.
     EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG));
     EXPECT_EQ(ECHILD, errno);
@@ -117,7 +117,7 @@ TEST(CreateProcess, LeavesNoZombieBehind) {
 
 TEST(CreateProcess, StartsInTheGivenFolderAndFindsProgramsAlongPath) {
     TempFolder temp;
-    const std::string folder = temp.path() + "/f\xC3\xBC";
+    const std::string folder = temp.path() + "f\xC3\xBC";
     ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
     const std::string peerFolder = peerPath().substr(0, peerPath().rfind('/'));
     const std::string peerName = peerPath().substr(peerPath().rfind('/') + 1);
@@ -139,7 +139,7 @@ TEST(CreateProcess, InheritsDescriptorsOnlyWhenAsked) {
     const int open = ::open("/dev/null", O_RDONLY); // inheritable: no close-on-exec
     ASSERT_GE(open, 3);
     for (BOOL inherit : {FALSE, TRUE}) {
-        const std::string path = temp.path() + (inherit ? "/with" : "/without");
+        const std::string path = temp.path() + (inherit ? "with" : "without");
         PROCESS_INFORMATION info;
         ASSERT_TRUE(start(L"\"" + widen(peerPath()) + L"\" report \"" + widen(path) + L"\"", info, inherit));
         Report report;
@@ -251,14 +251,14 @@ TEST(ModuleFileName, IsTheRunningExecutable) {
 TEST(CurrentDirectory, ChangesToUtf8FoldersAndReportsFailures) {
     char* saved = getcwd(nullptr, 0);
     TempFolder temp;
-    const std::string folder = temp.path() + "/\xE6\x89\x91\xE5\x85\x8B";
+    const std::string folder = temp.path() + "\xE6\x89\x91\xE5\x85\x8B";
     ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
     EXPECT_TRUE(SetCurrentDirectoryA(folder.c_str()));
     char* now = getcwd(nullptr, 0);
     EXPECT_EQ(folder, std::string(now));
     std::free(now);
     EXPECT_FALSE(SetCurrentDirectoryA(""));
-    EXPECT_FALSE(SetCurrentDirectoryA((temp.path() + "/missing").c_str()));
+    EXPECT_FALSE(SetCurrentDirectoryA((temp.path() + "missing").c_str()));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
     ASSERT_EQ(0, chdir(saved));
     std::free(saved);

@@ -2,6 +2,8 @@
 // never its own oracle), waiting with a deadline, and temporary folders.
 #pragma once
 
+#include "TempFolder.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -37,16 +39,7 @@ class Child {
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                const std::function<void()>& idle = {});
 
-// A fresh folder under the test's temporary area, removed with its contents at destruction.
-class TempFolder {
-  public:
-    explicit TempFolder(const std::string& name = "platform");
-    ~TempFolder();
-    const std::string& path() const { return folder; }
-
-  private:
-    std::string folder;
-};
+using testsupport::TempFolder;
 
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);

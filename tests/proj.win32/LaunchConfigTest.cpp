@@ -13,7 +13,7 @@
 
 namespace {
 
-using enginetest::TempDir;
+using enginetest::TempFolder;
 
 struct LaunchCase {
     const char* name;
@@ -54,8 +54,8 @@ class LaunchConfigTest : public testing::Test {
         return config;
     }
 
-    TempDir game;
-    TempDir elsewhere;
+    TempFolder game;
+    TempFolder elsewhere;
 };
 
 void expectFrame(const ProjectConfig& config, float width, float height) {
@@ -160,7 +160,7 @@ TEST_F(LaunchConfigTest, APortraitFileTurnsTheFrame) {
 }
 
 TEST_F(LaunchConfigTest, AFolderWithoutSettingsLeavesTheReadersValues) {
-    TempDir empty;
+    TempFolder empty;
     const std::wstring folder(empty.path().begin(), empty.path().end());
     const ProjectConfig config = launch({folder});
     expectFrame(config, 960, 640);

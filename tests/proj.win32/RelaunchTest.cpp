@@ -20,7 +20,7 @@
 
 namespace {
 
-using enginetest::TempDir;
+using enginetest::TempFolder;
 
 // A host whose window and new instances are only recorded; quit, relaunch and reopenWithConfig are
 // the host's own.
@@ -131,7 +131,7 @@ class NewInstanceTest : public testing::Test {
         return arguments;
     }
 
-    TempDir folder;
+    TempFolder folder;
     std::string record = folder.path() + "arguments";
 };
 

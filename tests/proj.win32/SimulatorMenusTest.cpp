@@ -23,7 +23,7 @@
 
 namespace {
 
-using enginetest::TempDir;
+using enginetest::TempFolder;
 
 // A host whose relaunch operations only record their calls.
 class RecordingHost : public SimulatorWin {
@@ -348,9 +348,9 @@ TEST_F(SimulatorMenusTest, EventsThatAreNoCommandOfAnUncheckedItemAreIgnored) {
 
 TEST_F(SimulatorMenusTest, ADroppedProjectFolderBecomesTheProject) {
     build();
-    TempDir game;
+    TempFolder game;
     game.write("config.json", R"({"init_cfg": {"entry": "dropped.lua", "showConsole": true}})");
-    TempDir plain;
+    TempFolder plain;
     plain.write("notes.txt", "no settings here");
     const std::string before = config().getProjectDir();
 
@@ -373,7 +373,7 @@ TEST_F(SimulatorMenusTest, ADroppedProjectFolderBecomesTheProject) {
 
     // A path that ends with its separator still gets one; a settings file that cannot be parsed
     // leaves the reader as it was, but the project changes all the same.
-    TempDir broken;
+    TempFolder broken;
     broken.write("config.json", "{ not json");
     drop(broken.path());
     EXPECT_EQ(config().getProjectDir(), broken.path() + "/");
@@ -395,7 +395,7 @@ TEST_F(SimulatorMenusTest, AFrameZoomGoesToTheConfigurationWithoutCheckMarks) {
 // The documents folder of a user whose home has a long name of characters that take three bytes each
 // in UTF-8, more than twice their count in all.
 TEST(DocumentsFolder, IsTheUsersDocumentsFolderWithATrailingSeparator) {
-    TempDir temp;
+    TempFolder temp;
     std::string spades;
     for (int i = 0; i < 60; ++i) spades += "\xE2\x99\xA0";
     const std::string home = temp.path() + spades;
