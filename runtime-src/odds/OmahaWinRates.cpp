@@ -1,6 +1,7 @@
 #include "odds/OmahaWinRates.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "odds/PotShareAccumulators.h"
 
@@ -24,15 +25,15 @@ GroupRates omahaWrapper(size_t holeCount, const std::vector<Card>& board, CardMa
 }
 
 // The flop and the turn: the completed boards in order, the running maxima R0..R10 folded set by set as
-// the cards they depend on change, each board shared by addPotShares. Positions 0..b-1 of the cache's
-// card list are the board, b.. the unseen cards.
+// the cards they depend on change; share(values) takes every player's value on each board and returns
+// false to stop. Positions 0..b-1 of the cache's card list are the board, b.. the unseen cards.
+template <class Share>
 bool visitInOrder(size_t boardSize, const std::vector<HolePairMasks>& pairs, OmahaSubsetCache& cache,
-                  const PlayerGroups& playerGroups, ShareTotals& totals) {
+                  Share&& share) {
     std::vector<std::vector<HandValue>> running(11, std::vector<HandValue>(pairs.size()));
     auto set = [&](int i, int j, int k, int to) {
         omahaSubsetBest(i, j, k, pairs, cache, running[to - 1], running[to]);
     };
-    auto share = [&] { return addPotShares(running[10], playerGroups, totals, false); };
     const int n = int(cache.cardCount());
     if (boardSize == 3) {
         set(0, 1, 2, 1);
@@ -41,7 +42,7 @@ bool visitInOrder(size_t boardSize, const std::vector<HolePairMasks>& pairs, Oma
             for (int y = x + 1; y < n; ++y) {
                 set(0, 1, y, 5), set(0, 2, y, 6), set(0, x, y, 7), set(1, 2, y, 8), set(1, x, y, 9),
                     set(2, x, y, 10);
-                if (!share()) return false;
+                if (!share(running[10])) return false;
             }
         }
     } else {
@@ -49,7 +50,7 @@ bool visitInOrder(size_t boardSize, const std::vector<HolePairMasks>& pairs, Oma
         for (int x = 4; x < n; ++x) {
             set(0, 1, x, 5), set(0, 2, x, 6), set(0, 3, x, 7), set(1, 2, x, 8), set(1, 3, x, 9),
                 set(2, 3, x, 10);
-            if (!share()) return false;
+            if (!share(running[10])) return false;
         }
     }
     return true;
@@ -64,6 +65,12 @@ inline void maxLanes(int32_t* __restrict out, int32_t floor, const int32_t* __re
     for (int l = 0; l < lanes; ++l) out[l] = larger(larger(floor, x[l]), larger(larger(y[l], z[l]), w[l]));
 }
 
+// How many entries the sweep below hands to its sink at most, per player, for n cards: the (d, e)
+// boards of any (a, b, c), and the slack of a vector.
+size_t sweepStride(size_t n) {
+    return n * (n - 1) / 2 + OmahaSubsetCache::rowSlack;
+}
+
 // The empty board: boards a < b < c < d < e of the unseen cards, e innermost. With the cache full, the
 // sets that hold e are read along the rows (a, b), (a, c), (b, c), (a, d), (b, d), (c, d); the maximum
 // over the first three is kept for the whole d loop, and sets 1 to 4 reduce to one value per player.
@@ -73,7 +80,7 @@ inline void maxLanes(int32_t* __restrict out, int32_t floor, const int32_t* __re
 template <class Sink> void sweepEmptyBoard(OmahaSubsetCache& cache, size_t players, Sink& sink) {
     constexpr int lanes = int(OmahaSubsetCache::rowSlack);
     const int n = int(cache.cardCount());
-    const size_t stride = size_t(n) * (n - 1) / 2 + lanes; // the (d, e) boards of any (a, b, c), and slack
+    const size_t stride = sweepStride(size_t(n));
     std::vector<int32_t> abc(players * (n + lanes)), values(players * stride);
     for (int a = 0; a < n; ++a)
         for (int b = a + 1; b < n; ++b)
@@ -104,24 +111,58 @@ template <class Sink> void sweepEmptyBoard(OmahaSubsetCache& cache, size_t playe
             }
 }
 
-// Groups of one or two members: per group, how many of the boards each member wins alone or ties.
+// Per group, how many of the boards each member wins alone or shares with t - 1 others.
 struct CountingSink {
-    PairShareCounter& counter;
+    TieCounter& counter;
+    std::vector<int32_t> best, tied; // per board: the group's best value, how many members reach it
+
+    CountingSink(TieCounter& counter, size_t stride) : counter(counter), best(stride), tied(stride) {}
 
     void operator()(const int32_t* values, size_t stride, size_t boards) {
         for (size_t g = 0; g < counter.groupCount(); ++g) {
-            if (!counter.isPair(g)) {
-                counter.addSole(g, int64_t(boards));
-                continue;
+            const size_t n = counter.groupSize(g);
+            auto member = [&](size_t j) { return values + size_t(counter.member(g, j)) * stride; };
+            if (n == 1) {
+                counter.addTies(g, 0, 1, int64_t(boards));
+            } else if (n == 2) {
+                const int32_t* x = member(0);
+                const int32_t* y = member(1);
+                int32_t ahead = 0, behind = 0;
+                for (size_t i = 0; i < boards; ++i) {
+                    ahead += x[i] > y[i];
+                    behind += x[i] < y[i];
+                }
+                const int64_t level = int64_t(boards) - ahead - behind;
+                counter.addTies(g, 0, 1, ahead), counter.addTies(g, 0, 2, level);
+                counter.addTies(g, 1, 1, behind), counter.addTies(g, 1, 2, level);
+            } else {
+                countGroup(g, n, member, boards);
             }
-            const int32_t* x = values + size_t(counter.member(g, 0)) * stride;
-            const int32_t* y = values + size_t(counter.member(g, 1)) * stride;
-            int32_t ahead = 0, behind = 0;
-            for (size_t i = 0; i < boards; ++i) {
-                ahead += x[i] > y[i];
-                behind += x[i] < y[i];
+        }
+    }
+
+    template <class Member> void countGroup(size_t g, size_t n, Member& member, size_t boards) {
+        int32_t* __restrict top = best.data();
+        int32_t* __restrict many = tied.data();
+        std::fill_n(top, boards, 0);
+        std::fill_n(many, boards, 0);
+        for (size_t j = 0; j < n; ++j) {
+            const int32_t* __restrict v = member(j);
+            for (size_t i = 0; i < boards; ++i) top[i] = std::max(top[i], v[i]);
+        }
+        for (size_t j = 0; j < n; ++j) {
+            const int32_t* __restrict v = member(j);
+            for (size_t i = 0; i < boards; ++i) many[i] += v[i] == top[i];
+        }
+        int32_t most = 0;
+        for (size_t i = 0; i < boards; ++i) most = std::max(most, many[i]);
+        for (size_t j = 0; j < n; ++j) {
+            const int32_t* __restrict v = member(j);
+            for (int32_t t = 1; t <= most; ++t) {
+                int32_t c = 0;
+                for (size_t i = 0; i < boards; ++i) c += (v[i] == top[i]) & (many[i] == t);
+                if (c != 0) counter.addTies(g, j, size_t(t), c);
             }
-            counter.addCounts(g, ahead, behind, int64_t(boards) - ahead - behind);
         }
     }
 };
@@ -139,6 +180,69 @@ struct FoldingSink {
     }
 };
 
+// A checked request: the cache over the board and the unseen cards, and the completions' count.
+struct OmahaDeal {
+    const std::vector<Card>& board;
+    const std::vector<HolePairMasks>& pairs;
+    const PlayerGroups& playerGroups;
+    OmahaSubsetCache cache;
+    uint64_t completions;
+    bool filled = false; // every entry of the cache computed (the empty board)
+};
+
+// Checks the request and deals it: nothing when it is refused. totals gets the shape of the groups.
+std::optional<OmahaDeal> dealRequest(const std::vector<Card>& board, CardMask knownMask,
+                                     const std::vector<HolePairMasks>& holePairMasks,
+                                     const PlayerGroups& playerGroups, ShareTotals& totals) {
+    // Without a group there is nothing to share: the result would hold no list, so refuse at once.
+    if (playerGroups.empty()) return std::nullopt;
+    if (board.size() != 0 && board.size() != 3 && board.size() != 4) return std::nullopt;
+    if (!makeShareTotals(playerGroups, holePairMasks.size(), totals)) return std::nullopt;
+
+    const CardMask known = knownMask | cardsMask(board);
+    std::vector<Card> cards(board); // the board, then the unseen cards in deck order
+    for (Card c : fullDeck)
+        if (!(known & cardMask(c))) cards.push_back(c);
+    const uint32_t o = uint32_t(cards.size() - board.size());
+    if (o + board.size() < 5) return std::nullopt;
+    return OmahaDeal{board, holePairMasks, playerGroups,
+                     OmahaSubsetCache(std::move(cards), holePairMasks.size()),
+                     completionCount(board.size(), o)};
+}
+
+// The share totals the completed boards reach when shared one by one, in order (totals start at zero).
+bool sumInOrder(OmahaDeal& deal, ShareTotals& totals) {
+    if (!deal.board.empty())
+        return visitInOrder(deal.board.size(), deal.pairs, deal.cache,
+                            [&](const std::vector<HandValue>& values) {
+                                return addPotShares(values, deal.playerGroups, totals, false);
+                            });
+    if (!deal.filled) deal.cache.fill(deal.pairs), deal.filled = true;
+    PotShareFold fold(deal.playerGroups);
+    FoldingSink sink{fold, std::vector<int32_t>(deal.pairs.size())};
+    sweepEmptyBoard(deal.cache, deal.pairs.size(), sink);
+    totals = fold.totals(deal.playerGroups);
+    return true;
+}
+
+// How the completed boards fall, counted. For groups that TieCounter serves.
+TieTally countTies(OmahaDeal& deal) {
+    TieCounter counter(deal.playerGroups);
+    if (!deal.board.empty()) {
+        std::vector<int32_t> keys(deal.pairs.size());
+        visitInOrder(deal.board.size(), deal.pairs, deal.cache, [&](const std::vector<HandValue>& values) {
+            for (size_t p = 0; p < keys.size(); ++p) keys[p] = values[p].value;
+            counter.add(keys.data(), 1);
+            return true;
+        });
+    } else {
+        if (!deal.filled) deal.cache.fill(deal.pairs), deal.filled = true;
+        CountingSink sink(counter, sweepStride(deal.cache.cardCount()));
+        sweepEmptyBoard(deal.cache, deal.pairs.size(), sink);
+    }
+    return counter.tally(deal.completions);
+}
+
 } // namespace
 
 void omahaSubsetBest(int i, int j, int k, const std::vector<HolePairMasks>& holePairMasks,
@@ -151,44 +255,33 @@ ShareTally omahaShareTally(const std::vector<Card>& board, CardMask knownMask,
                            const std::vector<HolePairMasks>& holePairMasks,
                            const PlayerGroups& playerGroups) {
     ShareTally tally;
-    // Without a group there is nothing to share: the result would hold no list, so refuse at once.
-    if (playerGroups.empty()) return tally;
-    if (board.size() != 0 && board.size() != 3 && board.size() != 4) return tally;
-    if (!makeShareTotals(playerGroups, holePairMasks.size(), tally.totals)) return tally;
-
-    const CardMask known = knownMask | cardsMask(board);
-    std::vector<Card> cards(board); // the board, then the unseen cards in deck order
-    for (Card c : fullDeck)
-        if (!(known & cardMask(c))) cards.push_back(c);
-    const uint32_t o = uint32_t(cards.size() - board.size());
-    if (o + board.size() < 5) return tally;
-
-    const size_t players = holePairMasks.size();
-    OmahaSubsetCache cache(std::move(cards), players);
-    if (!board.empty()) {
-        if (!visitInOrder(board.size(), holePairMasks, cache, playerGroups, tally.totals)) return tally;
-    } else {
-        cache.fill(holePairMasks);
-        if (PairShareCounter::serves(playerGroups)) {
-            PairShareCounter counter(playerGroups);
-            CountingSink sink{counter};
-            sweepEmptyBoard(cache, players, sink);
-            tally.totals = counter.totals();
-        } else {
-            PotShareFold fold(playerGroups);
-            FoldingSink sink{fold, std::vector<int32_t>(players)};
-            sweepEmptyBoard(cache, players, sink);
-            tally.totals = fold.totals(playerGroups);
-        }
-    }
-    tally.completions = completionCount(board.size(), o);
+    std::optional<OmahaDeal> deal = dealRequest(board, knownMask, holePairMasks, playerGroups, tally.totals);
+    if (!deal || !sumInOrder(*deal, tally.totals)) return tally;
+    tally.completions = deal->completions;
     tally.served = true;
     return tally;
 }
 
+TieTally omahaTieTally(const std::vector<Card>& board, CardMask knownMask,
+                       const std::vector<HolePairMasks>& holePairMasks, const PlayerGroups& playerGroups) {
+    ShareTotals totals;
+    std::optional<OmahaDeal> deal = dealRequest(board, knownMask, holePairMasks, playerGroups, totals);
+    if (!deal || !TieCounter::serves(playerGroups)) return {};
+    return countTies(*deal);
+}
+
 GroupRates omahaWinRates(const std::vector<Card>& board, CardMask knownMask,
                          const std::vector<HolePairMasks>& holePairMasks, const PlayerGroups& playerGroups) {
-    return winRates(omahaShareTally(board, knownMask, holePairMasks, playerGroups));
+    ShareTally tally;
+    std::optional<OmahaDeal> deal = dealRequest(board, knownMask, holePairMasks, playerGroups, tally.totals);
+    if (!deal) return {};
+    // The rates from the counts where they settle them, else from the shares summed in order.
+    if (TieCounter::serves(playerGroups))
+        if (std::optional<GroupRates> rates = countedWinRates(countTies(*deal))) return *rates;
+    if (!sumInOrder(*deal, tally.totals)) return {};
+    tally.completions = deal->completions;
+    tally.served = true;
+    return winRates(tally);
 }
 
 GroupRates omaha4WinRates(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,

@@ -37,7 +37,10 @@ GroupRates omahaWinRates(const std::vector<Card>& board, CardMask knownMask,
 void omahaSubsetBest(int i, int j, int k, const std::vector<HolePairMasks>& holePairMasks,
                      OmahaSubsetCache& cache, const std::vector<HandValue>& in, std::vector<HandValue>& out);
 
-// The share totals and completion count behind omahaWinRates.
+// The two halves of omahaWinRates, as for holdemWinRates: the completed boards counted exactly (not
+// served for groups of more than 64 members), and the share totals reached in order.
+TieTally omahaTieTally(const std::vector<Card>& board, CardMask knownMask,
+                       const std::vector<HolePairMasks>& holePairMasks, const PlayerGroups& playerGroups);
 ShareTally omahaShareTally(const std::vector<Card>& board, CardMask knownMask,
                            const std::vector<HolePairMasks>& holePairMasks, const PlayerGroups& playerGroups);
 
