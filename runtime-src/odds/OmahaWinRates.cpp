@@ -1,6 +1,7 @@
 #include "odds/OmahaWinRates.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "odds/PotShareAccumulators.h"
@@ -142,6 +143,22 @@ struct CountingSink {
     }
 
     template <class Member> void countGroup(size_t g, size_t n, Member& member, size_t boards) {
+        switch (n) {
+        case 3:
+            return countGroupOf<3>(g, member, boards);
+        case 4:
+            return countGroupOf<4>(g, member, boards);
+        case 5:
+            return countGroupOf<5>(g, member, boards);
+        case 6:
+            return countGroupOf<6>(g, member, boards);
+        case 7:
+            return countGroupOf<7>(g, member, boards);
+        case 8:
+            return countGroupOf<8>(g, member, boards);
+        default:
+            break;
+        }
         int32_t* __restrict top = best.data();
         int32_t* __restrict many = tied.data();
         std::fill_n(top, boards, 0);
@@ -163,6 +180,34 @@ struct CountingSink {
                 for (size_t i = 0; i < boards; ++i) c += (v[i] == top[i]) & (many[i] == t);
                 if (c != 0) counter.addTies(g, j, size_t(t), c);
             }
+        }
+    }
+
+    // The same for a group of n members known when compiling: one pass finds each board's best value
+    // and how many reach it, then one pass per member counts his boards of every tie size at once.
+    template <size_t n, class Member> void countGroupOf(size_t g, Member& member, size_t boards) {
+        std::array<const int32_t*, n> v;
+        for (size_t j = 0; j < n; ++j) v[j] = member(j);
+        int32_t* __restrict top = best.data();
+        int32_t* __restrict many = tied.data();
+        for (size_t i = 0; i < boards; ++i) {
+            int32_t t = 0, k = 0;
+            for (size_t j = 0; j < n; ++j) {
+                const int32_t x = v[j][i];
+                k = x > t ? 1 : k + (x == t);
+                t = x > t ? x : t;
+            }
+            top[i] = t, many[i] = k;
+        }
+        for (size_t j = 0; j < n; ++j) {
+            const int32_t* __restrict x = v[j];
+            std::array<int32_t, n> c{};
+            for (size_t i = 0; i < boards; ++i) {
+                const int32_t mine = x[i] == top[i] ? many[i] : 0;
+                for (size_t t = 0; t < n; ++t) c[t] += mine == int32_t(t + 1);
+            }
+            for (size_t t = 0; t < n; ++t)
+                if (c[t] != 0) counter.addTies(g, j, t + 1, c[t]);
         }
     }
 };
