@@ -32,7 +32,7 @@ void OmahaSubsetCache::fill(const std::vector<HolePairMasks>& pairs) {
     // it). Otherwise the value depends on the ranks alone, so a player's best with three cards of
     // other suits is computed once for each multiset of their ranks (455 of them) and copied to every
     // other triple of those ranks.
-    constexpr int rankTriples = 455; // C(15, 3)
+    constexpr int rankTriples = 455;                             // C(15, 3)
     std::vector<int32_t> byRanks(pairs.size() * rankTriples, 0); // 0: not computed yet
     const int n = int(cards_.size());
     for (int i = 0; i < n; ++i)

@@ -57,13 +57,21 @@ bool visitInOrder(size_t boardSize, const std::vector<HolePairMasks>& pairs, Oma
     return true;
 }
 
-// One vector of lanes: out = the largest of floor, x, y and z (and w when given), entry by entry. The
-// output never overlaps the inputs, which lets the compiler keep the whole vector in registers.
-template <int lanes>
-inline void maxLanes(int32_t* __restrict out, int32_t floor, const int32_t* __restrict x,
-                     const int32_t* __restrict y, const int32_t* __restrict z, const int32_t* __restrict w) {
-    auto larger = [](int32_t p, int32_t q) { return p > q ? p : q; }; // by value: vectorises
-    for (int l = 0; l < lanes; ++l) out[l] = larger(larger(floor, x[l]), larger(larger(y[l], z[l]), w[l]));
+// One vector of lanes: out = the largest of x, y and z, entry by entry (z a vector or one value for
+// all). The output never overlaps the inputs, which lets the compiler keep the whole vector in
+// registers.
+inline int32_t larger(int32_t p, int32_t q) {
+    return p > q ? p : q;
+} // by value: vectorises
+inline int32_t lane(const int32_t* z, int l) {
+    return z[l];
+}
+inline int32_t lane(int32_t z, int) {
+    return z;
+}
+template <int lanes, class Z>
+inline void maxLanes(int32_t* __restrict out, const int32_t* __restrict x, const int32_t* __restrict y, Z z) {
+    for (int l = 0; l < lanes; ++l) out[l] = larger(larger(x[l], y[l]), lane(z, l));
 }
 
 // How many entries the sweep below hands to its sink at most, per player, for n cards: the (d, e)
@@ -72,41 +80,49 @@ size_t sweepStride(size_t n) {
     return n * (n - 1) / 2 + OmahaSubsetCache::rowSlack;
 }
 
-// The empty board: boards a < b < c < d < e of the unseen cards, e innermost. With the cache full, the
-// sets that hold e are read along the rows (a, b), (a, c), (b, c), (a, d), (b, d), (c, d); the maximum
-// over the first three is kept for the whole d loop, and sets 1 to 4 reduce to one value per player.
-// For every (a, b, c) the players' values of all its boards (d, e) go to the sink at once, in the order
-// of the boards. The rows are swept in whole vectors of `lanes` entries: what lands past a row's end is
+// The empty board: boards a < b < c < d < e of the unseen cards, e innermost, for every (a, b, c) the
+// players' values of all its boards (d, e) handed to the sink at once, in the order of the boards.
+// With the cache full, a board's value is the largest over its ten sets, taken in three parts:
+// - (a, d, e), (b, d, e), (c, d, e): over the boards of (a, b, c), these are the rows (a, d), (b, d)
+//   and (c, d) for d = c + 1 .. in turn, which lie one after the other in the cache: three runs of
+//   the length of the batch, maximised entry by entry in one stretch;
+// - (a, b, e), (a, c, e), (b, c, e): a maximum per e, over the rows (a, b), (a, c), (b, c), kept for
+//   the batch;
+// - (a, b, c), (a, b, d), (a, c, d), (b, c, d): one value per d.
+// The last two are added board row by board row (d). Runs and rows are swept in whole vectors of
+// `lanes` entries (the cache can be read that far past any row): what lands past the end is
 // overwritten by the next row or lies past the boards handed to the sink.
 template <class Sink> void sweepEmptyBoard(OmahaSubsetCache& cache, size_t players, Sink& sink) {
     constexpr int lanes = int(OmahaSubsetCache::rowSlack);
     const int n = int(cache.cardCount());
     const size_t stride = sweepStride(size_t(n));
-    std::vector<int32_t> abc(players * (n + lanes)), values(players * stride);
+    std::vector<int32_t> abc(players * (n + lanes)), values(players * stride), runs(stride);
     for (int a = 0; a < n; ++a)
         for (int b = a + 1; b < n; ++b)
             for (int c = b + 1; c < n - 2; ++c) {
-                size_t boards = 0;
+                const size_t boards = size_t(n - 1 - c) * size_t(n - 2 - c) / 2;
                 for (size_t p = 0; p < players; ++p) {
                     const int32_t* ab = cache.row(p, a, b);
                     const int32_t* ac = cache.row(p, a, c);
                     const int32_t* bc = cache.row(p, b, c);
                     int32_t* m = &abc[p * (n + lanes)];
-                    for (int e = c + 1; e < n; e += lanes)
-                        maxLanes<lanes>(m + e, 0, ab + e, ac + e, bc + e, bc + e);
+                    for (int e = c + 1; e < n; e += lanes) maxLanes<lanes>(m + e, ab + e, ac + e, bc + e);
 
-                    int32_t* const first = &values[p * stride];
-                    int32_t* v = first;
+                    const int32_t* ad = cache.row(p, a, c + 1) + (c + 2);
+                    const int32_t* bd = cache.row(p, b, c + 1) + (c + 2);
+                    const int32_t* cd = cache.row(p, c, c + 1) + (c + 2);
+                    int32_t* run = runs.data();
+                    for (size_t i = 0; i < boards; i += lanes)
+                        maxLanes<lanes>(run + i, ad + i, bd + i, cd + i);
+
+                    int32_t* v = &values[p * stride];
                     for (int d = c + 1; d < n - 1; ++d) {
                         const int32_t upToD = std::max(ab[c], m[d]); // sets 1 to 4
-                        const int32_t* ad = cache.row(p, a, d);
-                        const int32_t* bd = cache.row(p, b, d);
-                        const int32_t* cd = cache.row(p, c, d);
-                        for (int e = d + 1; e < n; e += lanes, v += lanes)
-                            maxLanes<lanes>(v, upToD, m + e, ad + e, bd + e, cd + e);
-                        v -= (lanes - (n - 1 - d) % lanes) % lanes; // back to the row's true end
+                        const int length = n - 1 - d;
+                        for (int e = 0; e < length; e += lanes)
+                            maxLanes<lanes>(v + e, run + e, m + d + 1 + e, upToD);
+                        v += length, run += length;
                     }
-                    boards = size_t(v - first);
                 }
                 sink(values.data(), stride, boards);
             }
@@ -183,11 +199,37 @@ struct CountingSink {
         }
     }
 
-    // The same for a group of n members known when compiling: one pass finds each board's best value
-    // and how many reach it, then one pass per member counts his boards of every tie size at once.
+    // The same for a group of n members known when compiling.
     template <size_t n, class Member> void countGroupOf(size_t g, Member& member, size_t boards) {
         std::array<const int32_t*, n> v;
         for (size_t j = 0; j < n; ++j) v[j] = member(j);
+        if constexpr (n == 3) {
+            // One pass: every member's boards with the best value (level) and alone at it (ahead),
+            // and the boards all three share; the boards he shares with one other are the rest.
+            const int32_t* __restrict x = v[0];
+            const int32_t* __restrict y = v[1];
+            const int32_t* __restrict z = v[2];
+            int32_t level0 = 0, level1 = 0, level2 = 0, ahead0 = 0, ahead1 = 0, ahead2 = 0, all = 0;
+            for (size_t i = 0; i < boards; ++i) {
+                // Comparisons as 0 or -1, which the compiler keeps in vector lanes.
+                const int32_t top = larger(larger(x[i], y[i]), z[i]);
+                const int32_t e0 = -int32_t(x[i] == top), e1 = -int32_t(y[i] == top),
+                              e2 = -int32_t(z[i] == top);
+                const int32_t many = e0 + e1 + e2, one = -int32_t(many == -1);
+                level0 -= e0, level1 -= e1, level2 -= e2;
+                ahead0 -= e0 & one, ahead1 -= e1 & one, ahead2 -= e2 & one;
+                all -= -int32_t(many == -3);
+            }
+            const int32_t level[3] = {level0, level1, level2}, ahead[3] = {ahead0, ahead1, ahead2};
+            for (size_t j = 0; j < 3; ++j) {
+                counter.addTies(g, j, 1, ahead[j]);
+                counter.addTies(g, j, 2, level[j] - ahead[j] - all);
+                counter.addTies(g, j, 3, all);
+            }
+            return;
+        }
+        // One pass finds each board's best value and how many reach it, then one pass per member
+        // counts his boards of every tie size at once.
         int32_t* __restrict top = best.data();
         int32_t* __restrict many = tied.data();
         for (size_t i = 0; i < boards; ++i) {
