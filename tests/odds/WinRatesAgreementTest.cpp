@@ -38,17 +38,20 @@ TEST(WinRatesAgreement, RandomSmallRequests) {
             }
 }
 
-// Groups too large for the packed judgement of a group (more than 56 members, players repeated) and
-// for counting (more than 64), beside a small one: the plain share step's path.
+// Large groups (players repeated) beside a small one: 60 members, too many for the packed judgement of
+// the in-order path and still counted; 70, too many to count, so summed in order only.
 TEST(WinRatesAgreement, LargeGroups) {
     std::mt19937_64 rng(56);
     for (size_t v = 0; v < std::size(variants); ++v)
-        for (size_t boardSize : {0, 3}) {
-            Request r = randomRequest(rng, variants[v], boardSize, 3, boardSize == 0 ? 12 : 52, false);
-            r.groups = {std::vector<int32_t>(60), {2, 0}};
-            for (int32_t& m : r.groups[0]) m = int32_t(rng() % 3);
-            if (!agrees(r, std::string(names[v]) + " board " + std::to_string(boardSize))) return;
-        }
+        for (size_t boardSize : {0, 3})
+            for (size_t members : {60, 70}) {
+                Request r = randomRequest(rng, variants[v], boardSize, 3, boardSize == 0 ? 12 : 52, false);
+                r.groups = {std::vector<int32_t>(members), {2, 0}};
+                for (int32_t& m : r.groups[0]) m = int32_t(rng() % 3);
+                if (!agrees(r, std::string(names[v]) + " board " + std::to_string(boardSize) + ", " +
+                                   std::to_string(members) + " members"))
+                    return;
+            }
 }
 
 namespace {
