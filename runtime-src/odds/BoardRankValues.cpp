@@ -43,7 +43,8 @@ constinit const std::array<uint16_t, BoardRankValues::slotCount> BoardRankValues
 BoardRankValues::BoardRankValues(const std::vector<CardMask>& holeMasks, CardMask unseen, bool shortDeckRule,
                                  size_t extra)
     : players_(holeMasks.size()), rowSize_(holeMasks.size() + extra), shortDeckRule_(shortDeckRule),
-      available_(rankCounts(unseen)), rows_(size_t(multisetCount) * rowSize_, 0) {
+      available_(rankCounts(unseen)),
+      rows_(std::make_unique_for_overwrite<int32_t[]>(size_t(multisetCount) * rowSize_)) {
     holeRanks_.reserve(players_);
     for (CardMask h : holeMasks) {
         const std::array<uint8_t, 13> counts = rankCounts(h);

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,8 @@ class BoardRankValues {
     static constexpr int slotCount = 1820 * 13;
 
     // holeMasks: every player's hole cards (at most two ranks each); unseen: the cards a board can be
-    // dealt from; extra: how many integers the caller keeps beside each multiset's keys (all 0 at first).
+    // dealt from; extra: how many integers the caller keeps beside each multiset's keys (set by the
+    // caller: only the rows of the multisets build visits are ever written).
     BoardRankValues(const std::vector<CardMask>& holeMasks, CardMask unseen, bool shortDeckRule,
                     size_t extra = 0);
 
@@ -120,7 +122,7 @@ class BoardRankValues {
     bool shortDeckRule_;
     std::array<uint8_t, 13> available_{};  // unseen cards of each rank
     std::vector<HoleRanks> holeRanks_;     // every player's
-    std::vector<int32_t> rows_;            // multisetCount rows of rowSize_
+    std::unique_ptr<int32_t[]> rows_;      // multisetCount rows of rowSize_
     std::array<uint8_t, 5> sortedRanks_{}; // the ranks of the multiset being visited, ascending
 };
 

@@ -116,22 +116,28 @@ void countFlushBoards(const TwoCardDeal& deal, BoardRankValues& table, TieCounte
     std::vector<size_t> flushGroups; // the groups in which someone has a flush on the boards of S
     flushGroups.reserve(groups);
 
-    // The classes of one S: a slot of their ranks and the number of their boards.
+    // The classes of one S: a slot of their ranks and the number of their boards; those whose five
+    // ranks are distinct apart from the others.
     struct Class {
         int slot;
         int32_t ways;
     };
-    std::array<Class, 13 * 14 / 2> classes; // at most one per unordered pair of ranks
+    std::array<Class, 13 * 14 / 2> paired, distinct; // at most one per unordered pair of ranks
 
-    // The boards of the classes for group g. Without a flush, the members `tied` have the best hands.
-    // When a flusher is among them, every hand without a flush is at most his, which is below his
-    // flush: the best flushes win. Otherwise they are the best hands without a flush, and either beat
-    // the best flush (the outcome is the multiset's own) or lose to it.
-    auto countClasses = [&](size_t g, const Class* begin, const Class* end) {
+    // The boards of the classes for group g. On five distinct ranks nobody without a flush holds more
+    // than a straight: the best flushes win. Otherwise, without a flush, the members `tied` have the
+    // best hands. When a flusher is among them, every hand without a flush is at most his, which is
+    // below his flush: the best flushes win. Otherwise they are the best hands without a flush, and
+    // either beat the best flush (the outcome is the multiset's own) or lose to it.
+    auto countClasses = [&](size_t g, const Class* pairedEnd, const Class* distinctEnd) {
         const int32_t best = flushBest[g];
         const TieCounter::Outcome flushing = flushers[g];
         int64_t won = 0;
-        for (const Class* c = begin; c != end; ++c) {
+        for (const Class* c = distinct.data(); c != distinctEnd; ++c) {
+            table.extra(table.multisetOf(c->slot))[MultisetExtra::flushBoards(g)] += c->ways;
+            won += c->ways;
+        }
+        for (const Class* c = paired.data(); c != pairedEnd; ++c) {
             const int m = table.multisetOf(c->slot);
             int32_t* extra = table.extra(m);
             const TieCounter::Outcome tied = MultisetExtra::outcome(extra, g);
@@ -190,25 +196,30 @@ void countFlushBoards(const TwoCardDeal& deal, BoardRankValues& table, TieCounte
             }
 
             // Slots read the ranks as four plus one, the one being the last card of another suit.
-            Class* end = classes.data();
+            Class* pairedEnd = paired.data();
+            Class* distinctEnd = distinct.data();
+            auto add = [&](int slot, int32_t ways, bool pair) {
+                *(pair ? pairedEnd++ : distinctEnd++) = {slot, ways};
+            };
             if (k == 5) {
-                *end++ = {BoardRankValues::slotOf(setRanks), 1};
+                add(BoardRankValues::slotOf(setRanks), 1, false);
             } else if (k == 4) {
                 const int base = BoardRankValues::index4(setRanks) * 13;
                 for (int q = 0; q < 13; ++q)
-                    if (others[q] > 0) *end++ = {base + q, others[q]};
+                    if (others[q] > 0) add(base + q, others[q], (set >> q) & 1);
             } else {
                 for (int q1 = 0; q1 < 13; ++q1) {
                     if (others[q1] == 0) continue;
                     uint8_t four[4];
                     insertRank(setRanks, 3, uint8_t(q1), four);
                     const int base = BoardRankValues::index4(four) * 13;
-                    if (others[q1] >= 2) *end++ = {base + q1, others[q1] * (others[q1] - 1) / 2};
+                    if (others[q1] >= 2) add(base + q1, others[q1] * (others[q1] - 1) / 2, true);
                     for (int q2 = q1 + 1; q2 < 13; ++q2)
-                        if (others[q2] > 0) *end++ = {base + q2, others[q1] * others[q2]};
+                        if (others[q2] > 0)
+                            add(base + q2, others[q1] * others[q2], ((set >> q1) | (set >> q2)) & 1);
                 }
             }
-            for (size_t g : flushGroups) countClasses(g, classes.data(), end);
+            for (size_t g : flushGroups) countClasses(g, pairedEnd, distinctEnd);
         });
     }
 }
@@ -218,19 +229,22 @@ void countFlushBoards(const TwoCardDeal& deal, BoardRankValues& table, TieCounte
 void countPreflop(const TwoCardDeal& deal, TieCounter& counter) {
     const size_t groups = counter.groupCount();
     BoardRankValues table(deal.holes, deal.unseen, deal.shortDeckRule, MultisetExtra::size(groups));
+    std::vector<uint16_t> multisets; // those the unseen cards can form
+    multisets.reserve(BoardRankValues::multisetCount);
     table.build([&](int m, const int32_t* keys, int64_t ways, const uint8_t*) {
+        multisets.push_back(uint16_t(m));
         int32_t* extra = table.extra(m);
         extra[MultisetExtra::boardCount] = int32_t(ways);
         for (size_t g = 0; g < groups; ++g) {
             const TieCounter::Outcome tied = counter.outcome(g, keys);
             extra[MultisetExtra::tied(g)] = int32_t(uint32_t(tied));
             extra[MultisetExtra::tied(g) + 1] = int32_t(uint32_t(tied >> 32));
+            extra[MultisetExtra::flushBoards(g)] = 0;
         }
     });
     countFlushBoards(deal, table, counter);
-    for (int m = 0; m < BoardRankValues::multisetCount; ++m) {
+    for (const int m : multisets) {
         const int32_t* extra = table.extra(m);
-        if (extra[MultisetExtra::boardCount] == 0) continue; // a multiset the unseen cards cannot form
         for (size_t g = 0; g < groups; ++g) {
             const int32_t ways = extra[MultisetExtra::boardCount] - extra[MultisetExtra::flushBoards(g)];
             if (ways != 0) counter.add(g, MultisetExtra::outcome(extra, g), ways);
