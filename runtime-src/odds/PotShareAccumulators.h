@@ -150,6 +150,7 @@ class TieCounter {
 
     // `ways` completions (negative to take them back) on which `tied` share group g.
     void add(size_t g, Outcome tied, int64_t ways) {
+        if (tied == 0) return;
         const size_t n = groupSize(g);
         int64_t* c = &counts_[countBegins_[g] + std::popcount(tied) - 1];
         for (; tied != 0; tied &= tied - 1) c[std::countr_zero(tied) * n] += ways;

@@ -69,30 +69,32 @@ int64_t floorDiv(int64_t a, int64_t b) { // b > 0
 } // namespace
 
 std::optional<int32_t> countedWinRate(const std::vector<int64_t>& ties, uint64_t completions) {
-    // Dyadic shares (t a power of two): every partial sum is a multiple of 2^-20 below 2^32, so the
-    // in-order additions are exact and the total is this sum, to the bit.
     bool dyadic = true;
-    int64_t additions = 0;
+    int64_t additions = 0; // shares the member gets, each one floating addition of the in-order sum
     for (size_t i = 0; i < ties.size(); ++i) {
         if (ties[i] == 0) continue;
         const size_t t = i + 1;
         additions += ties[i];
         dyadic = dyadic && std::has_single_bit(t) && t <= (size_t{1} << 20);
     }
+    // The bounds below hold for up to 2^26 additions (a board is completed at most C(52, 5) ways).
+    if (additions >= (int64_t{1} << 26) || completions == 0) return std::nullopt;
+
+    // Shares of 1/2^i with i <= 20: every partial sum is a multiple of 2^-20 below 2^26, exact in a
+    // double, so the in-order total is this sum to the bit.
     if (dyadic) {
         double total = 0.0;
         for (size_t i = 0; i < ties.size(); ++i) total += double(ties[i]) * tieShare(i + 1);
         return winRate(total, completions);
     }
 
-    // Exactly, 2 * completions * rate = 20000 * sum of ties[t - 1] / t = whole + some fractions, each
-    // in (0, 1). The in-order enumeration adds `additions` correctly rounded shares one by one, then
-    // multiplies by 10000 and divides by the completions: n + 2 roundings of relative size 2^-53 at
-    // most, where n = additions, so its quotient lies within (n + 3) * 2^-53 of the exact one, relative
-    // to it (the n + 2 factors (1 + d) multiply to at most 1 + (n + 3) * 2^-53 while n < 2^26). It is
-    // then rounded half away from zero: floor(q + 1/2), that is floor((20000 * total + c) / (2c)) in
-    // units of the numerator. If both ends of the interval of possible numerators give the same
-    // floor, so does the in-order total.
+    // Exactly, 2 * completions * rate = 20000 * sum of ties[t - 1] / t = whole + fractions of at most
+    // one per t, each in (0, 1). The in-order enumeration adds n = `additions` correctly rounded shares
+    // one by one, then multiplies by 10000 and divides by the completions: n + 2 roundings, so its
+    // quotient is the exact one times n + 2 factors (1 + d), |d| <= 2^-53, which lie within
+    // (n + 3) * 2^-53 of 1 while n < 2^26. It is then rounded half away from zero: floor(q + 1/2), that
+    // is floor((numerator + c) / (2c)). When both ends of the interval of possible numerators give the
+    // same floor, so does the in-order total.
     const int64_t c = int64_t(completions);
     int64_t whole = 0, fractions = 0;
     for (size_t i = 0; i < ties.size(); ++i) {
