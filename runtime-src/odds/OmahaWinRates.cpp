@@ -57,18 +57,21 @@ bool visitInOrder(size_t boardSize, const std::vector<HolePairMasks>& pairs, Oma
     return true;
 }
 
-// One vector of lanes: out = the largest of x, y and z, entry by entry (z a vector or one value for
-// all). The output never overlaps the inputs, which lets the compiler keep the whole vector in
-// registers.
+// The larger of two values, taken by value so that the loops using it vectorise.
 inline int32_t larger(int32_t p, int32_t q) {
     return p > q ? p : q;
-} // by value: vectorises
+}
+
+// Lane l of z: an entry of a vector, or the one value for all lanes.
 inline int32_t lane(const int32_t* z, int l) {
     return z[l];
 }
 inline int32_t lane(int32_t z, int) {
     return z;
 }
+
+// One vector of lanes: out = the largest of x, y and z, entry by entry. The output never overlaps the
+// inputs, which lets the compiler keep the whole vector in registers.
 template <int lanes, class Z>
 inline void maxLanes(int32_t* __restrict out, const int32_t* __restrict x, const int32_t* __restrict y, Z z) {
     for (int l = 0; l < lanes; ++l) out[l] = larger(larger(x[l], y[l]), lane(z, l));
