@@ -22,10 +22,53 @@ namespace detail {
 constexpr uint64_t deckBits = (uint64_t{1} << 52) - 1;
 
 // The mask of the highest set bit of m; 0 for m = 0.
-constexpr RankMask highestBit(RankMask m) { return std::bit_floor(m); }
+constexpr RankMask highestBit(RankMask m) {
+    return std::bit_floor(m);
+}
 
 constexpr int32_t handValue(int category, int first, int second, RankMask kickers) {
     return (category << 24) | (first << 20) | (second << 16) | int32_t(kickers);
+}
+
+// The value of a hand without a flush, from its ranks alone: the ranks it holds, how many (n) and how
+// many cards; the ranks held twice or four times (pairs), at least three times (trips) and four times
+// (quads); and the straights of the deck.
+constexpr HandValue valueOfRanks(RankMask ranks, int n, int cards, RankMask pairs, RankMask trips,
+                                 RankMask quads, const int8_t* straights) {
+    if (n >= 5) {
+        const int top = straights[ranks];
+        if (top > 0) return HandValue(handValue(Straight, top, 0, 0));
+    }
+
+    const int dups = cards - n; // cards beyond one per rank
+
+    if (dups == 0) return HandValue(handValue(HighCard, 0, 0, topFiveRanksTable[ranks]));
+    if (dups == 1) {
+        const int p = highestRankTable[pairs];
+        return HandValue(handValue(OnePair, p, 0, topThreeRanksTable[ranks & ~(1u << p)]));
+    }
+    if (dups == 2) {
+        if (pairs) {
+            const int hi = highestRankTable[pairs], lo = lowestRankTable[pairs];
+            return HandValue(handValue(TwoPair, hi, lo, highestBit(ranks ^ pairs)));
+        }
+        const int t = highestRankTable[trips];
+        const RankMask top3 = topThreeRanksTable[ranks & ~(1u << t)];
+        const RankMask top2 = std::popcount(top3) == 3 ? top3 & (top3 - 1) : top3;
+        return HandValue(handValue(ThreeOfAKind, t, 0, top2));
+    }
+    if (quads) {
+        const int q = highestRankTable[quads];
+        return HandValue(handValue(FourOfAKind, q, 0, highestBit(ranks & ~(1u << q))));
+    }
+    if (std::popcount(pairs) == dups) {
+        const int p1 = highestRankTable[pairs];
+        const int p2 = highestRankTable[pairs & ~(1u << p1)];
+        return HandValue(handValue(TwoPair, p1, p2, highestBit(ranks & ~(1u << p1) & ~(1u << p2))));
+    }
+    const int t = highestRankTable[trips];
+    const int second = pairs ? highestRankTable[pairs] : highestRankTable[trips & ~(1u << t)];
+    return HandValue(handValue(FullHouse, t, second, 0));
 }
 
 } // namespace detail
@@ -56,45 +99,18 @@ inline HandValue evaluateHand(CardMask mask, bool shortDeck) {
             if (top > 0) return HandValue(handValue(StraightFlush, top, 0, 0));
             return HandValue(handValue(Flush, 0, 0, topFiveRanksTable[flush]));
         }
-        const int top = straights[ranks];
-        if (top > 0) return HandValue(handValue(Straight, top, 0, 0));
     }
 
-    const int dups = std::popcount(mask & deckBits) - n; // cards beyond one per rank
-    const RankMask pairs = (s0 ^ s1 ^ s2 ^ s3) ^ ranks;  // ranks held twice or four times
-
-    if (dups == 0) return HandValue(handValue(HighCard, 0, 0, topFiveRanksTable[ranks]));
-    if (dups == 1) {
-        const int p = highestRankTable[pairs];
-        return HandValue(handValue(OnePair, p, 0, topThreeRanksTable[ranks & ~(1u << p)]));
-    }
+    const RankMask pairs = (s0 ^ s1 ^ s2 ^ s3) ^ ranks; // ranks held twice or four times
     const RankMask trips = ((s2 & s3) | (s0 & s1)) & ((s1 & s2) | (s0 & s3));
-    if (dups == 2) {
-        if (pairs) {
-            const int hi = highestRankTable[pairs], lo = lowestRankTable[pairs];
-            return HandValue(handValue(TwoPair, hi, lo, highestBit(ranks ^ pairs)));
-        }
-        const int t = highestRankTable[trips];
-        const RankMask top3 = topThreeRanksTable[ranks & ~(1u << t)];
-        const RankMask top2 = std::popcount(top3) == 3 ? top3 & (top3 - 1) : top3;
-        return HandValue(handValue(ThreeOfAKind, t, 0, top2));
-    }
-    const RankMask quads = s0 & s1 & s2 & s3;
-    if (quads) {
-        const int q = highestRankTable[quads];
-        return HandValue(handValue(FourOfAKind, q, 0, highestBit(ranks & ~(1u << q))));
-    }
-    if (std::popcount(pairs) == dups) {
-        const int p1 = highestRankTable[pairs];
-        const int p2 = highestRankTable[pairs & ~(1u << p1)];
-        return HandValue(handValue(TwoPair, p1, p2, highestBit(ranks & ~(1u << p1) & ~(1u << p2))));
-    }
-    const int t = highestRankTable[trips];
-    const int second = pairs ? highestRankTable[pairs] : highestRankTable[trips & ~(1u << t)];
-    return HandValue(handValue(FullHouse, t, second, 0));
+    return valueOfRanks(ranks, n, std::popcount(mask & deckBits), pairs, trips, s0 & s1 & s2 & s3, straights);
 }
 
-inline HandValue evaluateStandardHand(CardMask mask) { return evaluateHand(mask, false); }
-inline HandValue evaluateShortDeckHand(CardMask mask) { return evaluateHand(mask, true); }
+inline HandValue evaluateStandardHand(CardMask mask) {
+    return evaluateHand(mask, false);
+}
+inline HandValue evaluateShortDeckHand(CardMask mask) {
+    return evaluateHand(mask, true);
+}
 
 } // namespace odds

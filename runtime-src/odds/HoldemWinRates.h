@@ -7,15 +7,20 @@
 // exactly two hole cards, and fewer than five cards for board and completion together. Duplicate cards
 // are accepted and count once in every hand they enter.
 //
+// Every way of visiting counts, per member, the completions he wins alone or shares with t - 1 others
+// (exact integers), and the rates come from these counts; only a rate too close to a half for the
+// counts to settle (see countedWinRate) makes the request share its completions in order as well, which
+// gives the same doubles as addPotShares completion after completion.
+//
 // Cost: the flop and the turn visit their C(O, 2) and O completions (O unseen cards) with one
-// evaluateHand per player each. Before the flop, groups of one or two members are counted by board
-// classes (the ranks of the five cards, and for boards with three or more cards of a suit the cards of
-// that suit): about 6,200 rank multisets plus a few tens of thousands of suit classes, whatever the
-// number of completions. Larger groups need the completions in order (their shares of 1/3, 1/5, ...
-// are not exact, so the order of the sums shows in the last bits); they are visited one by one, with
-// each player's value looked up by the board's ranks unless the board gives him a flush, and each
-// group's judgement kept per rank multiset. Memory before the flop: about 95 KB per player, and for
-// groups of three or more members 190 KB per group (185 KB heads-up, 1 MB for nine players).
+// evaluateHand per player each. Before the flop the completions are counted by board classes: about
+// 6,200 rank multisets, each valued once per player from the rank counts, and for boards with three or
+// more cards of a suit that give someone a flush, up to a few tens of thousands of classes (the cards of
+// that suit, the ranks of the others), whatever the number of completions. The in-order way before the
+// flop visits the completions one by one, with each player's value looked up by the board's ranks unless
+// the board gives him a flush, and each group's judgement kept per rank multiset. Memory before the
+// flop: 25 KB per player, 74 KB per group and 25 KB more for the counting (150 KB heads-up, 320 KB for
+// nine players); 25 KB per player and 50 KB per group for the in-order way.
 #pragma once
 
 #include "odds/WinRateRequest.h"
@@ -29,7 +34,14 @@ GroupRates holdemWinRates(const std::vector<Card>& board, CardMask knownMask, co
 GroupRates shortDeckWinRates(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
                              const PlayerGroups& playerGroups);
 
-// The share totals and completion count behind the rates of the two functions above.
+// The two halves of the functions above. The tie tally: how the completions fall, counted exactly (not
+// served for groups of more than 64 members); the rates come from it wherever it settles them. The
+// share tally: the totals of the shares added completion after completion, in order, which give every
+// other rate.
+TieTally holdemTieTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
+                        const PlayerGroups& playerGroups);
+TieTally shortDeckTieTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
+                           const PlayerGroups& playerGroups);
 ShareTally holdemShareTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
                             const PlayerGroups& playerGroups);
 ShareTally shortDeckShareTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,

@@ -1,6 +1,7 @@
 #include "odds/OmahaSubsetCache.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "odds/HandEvaluator.h"
 
@@ -27,12 +28,31 @@ int32_t OmahaSubsetCache::compute(int i, int j, int k, const HolePairMasks& pair
 }
 
 void OmahaSubsetCache::fill(const std::vector<HolePairMasks>& pairs) {
+    // Five cards make a flush only when the three cards share a suit (and the pair holds two more of
+    // it). Otherwise the value depends on the ranks alone, so a player's best with three cards of
+    // other suits is computed once for each multiset of their ranks (455 of them) and copied to every
+    // other triple of those ranks.
+    constexpr int rankTriples = 455;                             // C(15, 3)
+    std::vector<int32_t> byRanks(pairs.size() * rankTriples, 0); // 0: not computed yet
     const int n = int(cards_.size());
-    for (size_t p = 0; p < pairs.size(); ++p)
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j) {
-                int32_t* r = row(p, i, j);
-                for (int k = j + 1; k < n; ++k) r[k] = compute(i, j, k, pairs[p]);
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            for (int k = j + 1; k < n; ++k) {
+                const Card x = cards_[i], y = cards_[j], z = cards_[k];
+                if (x.suit() == y.suit() && y.suit() == z.suit()) {
+                    for (size_t p = 0; p < pairs.size(); ++p) row(p, i, j)[k] = compute(i, j, k, pairs[p]);
+                    continue;
+                }
+                int r[3] = {x.rank(), y.rank(), z.rank()};
+                if (r[0] > r[1]) std::swap(r[0], r[1]);
+                if (r[1] > r[2]) std::swap(r[1], r[2]);
+                if (r[0] > r[1]) std::swap(r[0], r[1]);
+                int32_t* known = &byRanks[size_t(rankTripleIndex(r[0], r[1], r[2]))];
+                for (size_t p = 0; p < pairs.size(); ++p) {
+                    int32_t& value = known[p * rankTriples];
+                    if (value <= 0) value = compute(i, j, k, pairs[p]);
+                    row(p, i, j)[k] = value;
+                }
             }
 }
 

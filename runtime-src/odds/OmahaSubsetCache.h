@@ -49,6 +49,11 @@ class OmahaSubsetCache {
   private:
     int32_t compute(int i, int j, int k, const HolePairMasks& pairs) const;
 
+    // The position of three ranks a <= b <= c among the multisets of three ranks.
+    static constexpr int rankTripleIndex(int a, int b, int c) {
+        return a + (b + 1) * b / 2 + (c + 2) * (c + 1) * c / 6;
+    }
+
     std::vector<Card> cards_;
     size_t block_;                  // entries per player: a lead of n (so no row starts before it) + C(n, 3)
     std::vector<uint32_t> rowBase_; // (i, j) -> where index 0 of the row would be, within a block

@@ -6,12 +6,18 @@
 // board of other than 0, 3 or 4 cards, a player without exactly n hole cards (n = 4, 5, 6), an empty
 // group, a member that is no player, and fewer than five cards for board and completion together.
 //
+// As for holdemWinRates, the completed boards are counted and the rates come from the counts; only a
+// rate too close to a half for the counts to settle makes the request share its boards in order too.
+//
 // Cost: each player's value with every three-card part of the board that occurs is computed once per
 // call (one evaluateHand per hole pair) and kept in an OmahaSubsetCache; a completed board then costs
 // a maximum over cached entries per player. Before the flop every part occurs, so the cache is filled
-// first and the last card of a board is swept along its rows; groups of one or two members are then
-// counted in bulk, larger groups shared board by board in order. Memory: the cache, 4 * C(n, 3) bytes
-// per player for the n cards of board and unseen cards together (53 KB heads-up in four-card Omaha).
+// first (with three cards of more than one suit a value depends on their ranks alone, so it is computed
+// once per multiset of three ranks) and the boards are swept along its rows, batch after batch; each
+// batch is counted per group, in one pass for up to three members, else in one pass for the best values
+// and one per member. Memory:
+// the cache, 4 * C(n, 3) bytes per player for the n cards of board and unseen cards together (53 KB
+// heads-up in four-card Omaha).
 #pragma once
 
 #include "odds/HolePairs.h"
@@ -37,7 +43,10 @@ GroupRates omahaWinRates(const std::vector<Card>& board, CardMask knownMask,
 void omahaSubsetBest(int i, int j, int k, const std::vector<HolePairMasks>& holePairMasks,
                      OmahaSubsetCache& cache, const std::vector<HandValue>& in, std::vector<HandValue>& out);
 
-// The share totals and completion count behind omahaWinRates.
+// The two halves of omahaWinRates, as for holdemWinRates: the completed boards counted exactly (not
+// served for groups of more than 64 members), and the share totals reached in order.
+TieTally omahaTieTally(const std::vector<Card>& board, CardMask knownMask,
+                       const std::vector<HolePairMasks>& holePairMasks, const PlayerGroups& playerGroups);
 ShareTally omahaShareTally(const std::vector<Card>& board, CardMask knownMask,
                            const std::vector<HolePairMasks>& holePairMasks, const PlayerGroups& playerGroups);
 

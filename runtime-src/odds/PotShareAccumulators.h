@@ -3,10 +3,8 @@
 // PotShareFold repeats addPotShares completion after completion, over flat arrays: the same additions
 // in the same order, so the same doubles, whatever the group sizes.
 //
-// PairShareCounter serves requests whose groups have one or two members. Their shares are 1 or 1/2,
-// and every partial sum of those is a multiple of 1/2 far below 2^53, so each floating addition of the
-// in-order enumeration is exact and the totals depend only on how many completions each member wins
-// alone or ties. It counts them (in half shares, as integers), in any order and in bulk.
+// TieCounter counts, for every member, the completions he wins alone or shares with t - 1 others: exact
+// integers, which may be added in any order and in bulk (countedWinRate turns them into rates).
 //
 // Both compare order keys: a player's HandValue mapped so that plain integer order is the variant's
 // order (see orderKey).
@@ -109,63 +107,81 @@ class PotShareFold {
     std::vector<double> shares_; // shares_[k]: the share of each of k tied members
 };
 
-class PairShareCounter {
+class TieCounter {
   public:
-    // True when every group has one or two members, the condition for counting.
+    // The tied members of one group: bit j for member position j.
+    using Outcome = uint64_t;
+
+    // True when every group has 1 to 64 members, the groups it can count.
     static bool serves(const PlayerGroups& playerGroups) {
         for (const std::vector<int32_t>& members : playerGroups)
-            if (members.empty() || members.size() > 2) return false;
+            if (members.empty() || members.size() > 64) return false;
         return true;
     }
 
-    explicit PairShareCounter(const PlayerGroups& playerGroups) {
+    explicit TieCounter(const PlayerGroups& playerGroups) {
+        size_t counts = 0;
         for (const std::vector<int32_t>& members : playerGroups) {
-            groups_.push_back({members[0], members.size() == 2 ? members[1] : -1});
-            halves_.push_back({0, 0});
+            begins_.push_back(uint32_t(members_.size()));
+            countBegins_.push_back(counts);
+            members_.insert(members_.end(), members.begin(), members.end());
+            counts += members.size() * members.size();
         }
+        begins_.push_back(uint32_t(members_.size()));
+        counts_.assign(counts, 0);
     }
 
-    // `ways` completions (negative to take them back) on which the players' order keys are `keys`.
+    size_t groupCount() const { return countBegins_.size(); }
+    size_t groupSize(size_t g) const { return begins_[g + 1] - begins_[g]; }
+    // The player of member position j of group g.
+    int32_t member(size_t g, size_t j) const { return members_[begins_[g] + j]; }
+
+    // The members of group g with the best of the players' order keys (starting from 0 as the share
+    // step does; keys are never negative).
+    Outcome outcome(size_t g, const int32_t* keys) const {
+        const int32_t* m = &members_[begins_[g]];
+        const size_t n = groupSize(g);
+        int32_t best = 0;
+        for (size_t j = 0; j < n; ++j) best = std::max(best, keys[m[j]]);
+        Outcome tied = 0;
+        for (size_t j = 0; j < n; ++j) tied |= Outcome(keys[m[j]] == best) << j;
+        return tied;
+    }
+
+    // `ways` completions (negative to take them back) on which `tied` share group g.
+    void add(size_t g, Outcome tied, int64_t ways) {
+        if (tied == 0) return;
+        const size_t n = groupSize(g);
+        int64_t* c = &counts_[countBegins_[g] + std::popcount(tied) - 1];
+        for (; tied != 0; tied &= tied - 1) c[std::countr_zero(tied) * n] += ways;
+    }
+    // `ways` completions on which the players' order keys are `keys`, in every group.
     void add(const int32_t* keys, int64_t ways) {
-        for (size_t g = 0; g < groups_.size(); ++g) {
-            const auto [a, b] = groups_[g];
-            if (b < 0) {
-                halves_[g][0] += 2 * ways;
-            } else if (keys[a] == keys[b]) {
-                halves_[g][0] += ways;
-                halves_[g][1] += ways;
-            } else {
-                halves_[g][keys[a] > keys[b] ? 0 : 1] += 2 * ways;
+        for (size_t g = 0; g < groupCount(); ++g) add(g, outcome(g, keys), ways);
+    }
+    // `ways` completions on which member j of group g was one of t tied members.
+    void addTies(size_t g, size_t j, size_t t, int64_t ways) {
+        counts_[countBegins_[g] + j * groupSize(g) + t - 1] += ways;
+    }
+
+    TieTally tally(uint64_t completions) const {
+        TieTally out{true, {}, completions};
+        for (size_t g = 0; g < groupCount(); ++g) {
+            auto& group = out.ties.emplace_back();
+            const size_t n = groupSize(g);
+            for (size_t j = 0; j < n; ++j) {
+                const auto row = counts_.begin() + ptrdiff_t(countBegins_[g] + j * n);
+                group.emplace_back(row, row + ptrdiff_t(n));
             }
-        }
-    }
-
-    // Completions counted in bulk for a two-member group g: the first member ahead, behind, level.
-    void addCounts(size_t g, int64_t ahead, int64_t behind, int64_t level) {
-        halves_[g][0] += 2 * ahead + level;
-        halves_[g][1] += 2 * behind + level;
-    }
-    // A one-member group wins every completion alone.
-    void addSole(size_t g, int64_t ways) { halves_[g][0] += 2 * ways; }
-
-    size_t groupCount() const { return groups_.size(); }
-    bool isPair(size_t g) const { return groups_[g].second >= 0; }
-    int32_t member(size_t g, int j) const { return j == 0 ? groups_[g].first : groups_[g].second; }
-
-    // The totals the in-order enumeration reaches: half shares times 0.5, exact.
-    ShareTotals totals() const {
-        ShareTotals out;
-        for (size_t g = 0; g < groups_.size(); ++g) {
-            std::vector<double>& t = out.emplace_back();
-            t.push_back(double(halves_[g][0]) * 0.5);
-            if (isPair(g)) t.push_back(double(halves_[g][1]) * 0.5);
         }
         return out;
     }
 
   private:
-    std::vector<std::pair<int32_t, int32_t>> groups_; // second member -1 for a one-member group
-    std::vector<std::array<int64_t, 2>> halves_;
+    std::vector<int32_t> members_;    // the player of every member position, group after group
+    std::vector<uint32_t> begins_;    // where each group's members begin in members_, and the end
+    std::vector<size_t> countBegins_; // where each group's counts begin: n * n of them, member-major
+    std::vector<int64_t> counts_;
 };
 
 } // namespace odds

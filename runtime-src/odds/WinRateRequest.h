@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "odds/Card.h"
@@ -60,5 +61,26 @@ struct ShareTally {
 int32_t winRate(double total, uint64_t completions);
 // One list of rates per group; empty when the tally was not served.
 GroupRates winRates(const ShareTally& tally);
+
+// How an enumeration's completions fell, exactly: for member position j of group g, ties[g][j][t - 1]
+// is the number of completions on which he was one of t members with the best hand (t = 1: he won
+// alone), for t = 1 .. the size of the group. Not served: the request was refused, or not counted.
+struct TieTally {
+    bool served = false;
+    std::vector<std::vector<std::vector<int64_t>>> ties;
+    uint64_t completions = 0;
+
+    bool operator==(const TieTally&) const = default;
+};
+
+// The rate the in-order share totals give a member whose completions fell as `ties` says (ties[t - 1]:
+// shared with t members), whenever the counts settle it. Shares of 1/2^i add up exactly, so then the
+// total is exact and the rate too. Other shares (1/3, 1/5, ...) are not exact doubles, and the total
+// reached by adding them in order differs from the exact one by rounding: the rate is given only when
+// every value within the bound of that rounding rounds to the same integer; nothing when the exact rate
+// lies too close to a half.
+std::optional<int32_t> countedWinRate(const std::vector<int64_t>& ties, uint64_t completions);
+// Every rate of a served tally, or nothing when any of them is not settled by the counts.
+std::optional<GroupRates> countedWinRates(const TieTally& tally);
 
 } // namespace odds

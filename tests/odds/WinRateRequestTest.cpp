@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <random>
+
 #include "CardText.h"
 #include "odds/Odds.h"
 
@@ -113,4 +117,64 @@ TEST(WinRateRequest, EnumerationsAddTheBoardAndTheHoleCardsToTheKnownCards) {
             }
         }
     }
+}
+
+namespace {
+
+// The total a member's shares reach when added one by one in the given order of tie sizes.
+double sumInOrder(const std::vector<size_t>& order) {
+    double total = 0.0;
+    for (size_t t : order) total += tieShare(t);
+    return total;
+}
+
+} // namespace
+
+TEST(CountedWinRate, SettlesExactSharesAndRefusesHalves) {
+    // Shares of 1 and 1/2 add up exactly: a rate of exactly a half is rounded away from zero.
+    EXPECT_EQ(countedWinRate({0, 1}, 10000), 1);      // 0.5
+    EXPECT_EQ(countedWinRate({1, 1}, 3), 5000);       // 1.5 of 3
+    EXPECT_EQ(countedWinRate({1, 1}, 16), 938);       // 937.5
+    EXPECT_EQ(countedWinRate({0, 0, 0, 1}, 5000), 1); // 1/4 share: 0.5
+    EXPECT_EQ(countedWinRate({3, 0}, 3), 10000);
+    EXPECT_EQ(countedWinRate({0, 0}, 7), 0);
+    // Thirds: far from a half, the rate is the exact one; exactly on a half (three shares of 1/3 are
+    // 1, and 10000 / 20000 = 0.5), the counts cannot tell how the in-order sum rounds.
+    EXPECT_EQ(countedWinRate({0, 0, 44}, 44), 3333);
+    EXPECT_EQ(countedWinRate({0, 0, 3}, 20000), std::nullopt);
+    EXPECT_EQ(countedWinRate({2, 0, 3}, 60000), std::nullopt); // 3 / 60000 = 0.5
+    EXPECT_EQ(countedWinRate({0, 0, 0, 0, 5}, 20000), std::nullopt);
+    // Ten and more tied members take 1/k computed directly.
+    EXPECT_EQ(countedWinRate({0, 0, 0, 0, 0, 0, 0, 0, 0, 10}, 10), 1000);
+}
+
+// Random counts over few completions, where halves are common: whenever the counts settle a rate, the
+// shares summed in any order round to it.
+TEST(CountedWinRate, AgreesWithTheSharesSummedInAnyOrder) {
+    std::mt19937_64 rng(13);
+    int settled = 0, unsettled = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const size_t sizes = 1 + rng() % 12;
+        std::vector<int64_t> ties(sizes, 0);
+        std::vector<size_t> order;
+        const size_t additions = rng() % 40;
+        for (size_t a = 0; a < additions; ++a) {
+            const size_t t = 1 + rng() % sizes;
+            ++ties[t - 1];
+            order.push_back(t);
+        }
+        const uint64_t completions = std::max<uint64_t>(additions, 1) + rng() % 3 * (rng() % 20000);
+        const std::optional<int32_t> rate = countedWinRate(ties, completions);
+        if (!rate) {
+            ++unsettled;
+            continue;
+        }
+        ++settled;
+        for (int shuffle = 0; shuffle < 4; ++shuffle) {
+            std::shuffle(order.begin(), order.end(), rng);
+            ASSERT_EQ(winRate(sumInOrder(order), completions), *rate) << "case " << i;
+        }
+    }
+    EXPECT_GT(settled, 1000);
+    EXPECT_GT(unsettled, 10);
 }

@@ -1,6 +1,6 @@
 // Random win-rate requests of every variant, held against the literal in-order enumeration of
-// WinRatesReference.h: the share totals must be the same doubles, bit for bit, and the completion
-// counts equal.
+// WinRatesReference.h: the tie counts must be equal, the share totals the same doubles, bit for bit,
+// and the rates equal.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,18 @@
 #include "odds/Odds.h"
 
 namespace odds {
+inline void PrintTo(const TieTally& t, std::ostream* os) {
+    *os << (t.served ? "served" : "not served") << ", " << t.completions << " completions, ties";
+    for (const auto& g : t.ties) {
+        *os << " {";
+        for (const auto& member : g) {
+            *os << " [";
+            for (int64_t c : member) *os << ' ' << c;
+            *os << " ]";
+        }
+        *os << " }";
+    }
+}
 inline void PrintTo(const ShareTally& t, std::ostream* os) {
     *os << (t.served ? "served" : "refused") << ", " << t.completions << " completions, totals";
     os->precision(17);
@@ -85,6 +97,16 @@ inline Request randomRequest(std::mt19937_64& rng, Variant v, size_t boardSize, 
     return r;
 }
 
+inline std::vector<HolePairMasks> pairsOf(const Request& r, CardMask& known) {
+    std::vector<HolePairMasks> pairs;
+    known = r.known;
+    for (const auto& h : r.holes) {
+        pairs.push_back(makeHolePairMasks(h));
+        known |= cardsMask(h);
+    }
+    return pairs;
+}
+
 inline ShareTally fastTally(const Request& r) {
     switch (r.variant) {
     case Variant::Holdem:
@@ -92,13 +114,23 @@ inline ShareTally fastTally(const Request& r) {
     case Variant::ShortDeck:
         return shortDeckShareTally(r.board, r.known, r.holes, r.groups);
     default: {
-        std::vector<HolePairMasks> pairs;
-        CardMask known = r.known;
-        for (const auto& h : r.holes) {
-            pairs.push_back(makeHolePairMasks(h));
-            known |= cardsMask(h);
-        }
+        CardMask known;
+        const std::vector<HolePairMasks> pairs = pairsOf(r, known);
         return omahaShareTally(r.board, known, pairs, r.groups);
+    }
+    }
+}
+
+inline TieTally fastTies(const Request& r) {
+    switch (r.variant) {
+    case Variant::Holdem:
+        return holdemTieTally(r.board, r.known, r.holes, r.groups);
+    case Variant::ShortDeck:
+        return shortDeckTieTally(r.board, r.known, r.holes, r.groups);
+    default: {
+        CardMask known;
+        const std::vector<HolePairMasks> pairs = pairsOf(r, known);
+        return omahaTieTally(r.board, known, pairs, r.groups);
     }
     }
 }
@@ -118,19 +150,31 @@ inline GroupRates fastRates(const Request& r) {
     }
 }
 
-inline reference::Tally referenceTally(const Request& r) {
+inline reference::Outcome referenceOutcome(const Request& r) {
     if (r.variant == Variant::Holdem || r.variant == Variant::ShortDeck)
-        return reference::twoCardTally(r.board, r.known, r.holes, r.groups, r.variant == Variant::ShortDeck);
-    return reference::omahaTally(holeCount(r.variant), r.board, r.known, r.holes, r.groups);
+        return reference::twoCardOutcome(r.board, r.known, r.holes, r.groups,
+                                         r.variant == Variant::ShortDeck);
+    return reference::omahaOutcome(holeCount(r.variant), r.board, r.known, r.holes, r.groups);
 }
 
-// Compares one request; returns false (with a failure naming it) when the engine disagrees.
+inline bool counted(const PlayerGroups& groups) {
+    for (const auto& g : groups)
+        if (g.size() > 64) return false;
+    return true;
+}
+
+// Compares one request: the engine's counts, its in-order totals and its rates. Returns false (with a
+// failure naming it) when the engine disagrees.
 inline bool agrees(const Request& r, const std::string& label) {
-    const reference::Tally expected = referenceTally(r);
+    const reference::Outcome expected = referenceOutcome(r);
+    const TieTally ties = fastTies(r);
+    const TieTally expectedTies = counted(r.groups) ? expected.ties : TieTally{};
+    EXPECT_EQ(ties, expectedTies) << label;
     const ShareTally tally = fastTally(r);
-    EXPECT_EQ(tally, expected) << label;
-    EXPECT_EQ(fastRates(r), reference::ratesOf(expected)) << label;
-    return tally == expected;
+    EXPECT_EQ(tally, expected.shares) << label;
+    const GroupRates rates = fastRates(r);
+    EXPECT_EQ(rates, reference::ratesOf(expected.shares)) << label;
+    return ties == expectedTies && tally == expected.shares && rates == reference::ratesOf(expected.shares);
 }
 
 } // namespace agreement

@@ -2,8 +2,8 @@
 
 using namespace agreement;
 
-// Whole preflop requests, every completion of the board: the counted paths of one or two members and
-// the in-order paths of three and more.
+// Whole preflop requests, every completion of the board: the counts, the in-order totals (the path
+// taken when the counts leave a rate open) and the rates.
 TEST(WinRatesAgreement, RandomPreflopRequests) {
     std::mt19937_64 rng(7);
     const struct {
@@ -27,5 +27,30 @@ TEST(WinRatesAgreement, RandomPreflopRequests) {
             if (!agrees(randomRequest(rng, c.variant, 0, 4, 52, true),
                         std::string(c.name) + " random groups"))
                 return;
+    }
+}
+
+// Whole preflop requests of three to nine players in every variant (seven at most in six-card Omaha,
+// where eight hands leave too few cards), two of each size: the counted paths of larger groups, each
+// checked for its counts, its in-order totals and its rates.
+TEST(WinRatesAgreement, RandomMultiwayPreflopRequests) {
+    std::mt19937_64 rng(13);
+    const struct {
+        Variant variant;
+        const char* name;
+    } variants[] = {{Variant::Holdem, "holdem"},
+                    {Variant::ShortDeck, "short deck"},
+                    {Variant::Omaha4, "omaha4"},
+                    {Variant::Omaha5, "omaha5"},
+                    {Variant::Omaha6, "omaha6"}};
+    for (const auto& v : variants) {
+        const size_t deck = v.variant == Variant::ShortDeck ? 36 : 52;
+        const size_t most = std::min<size_t>(9, (deck - 5) / holeCount(v.variant));
+        for (size_t players = 3; players <= most; ++players)
+            for (int i = 0; i < 2; ++i)
+                if (!agrees(randomRequest(rng, v.variant, 0, players, 52, false),
+                            std::string(v.name) + ", " + std::to_string(players) + " players #" +
+                                std::to_string(i)))
+                    return;
     }
 }

@@ -2,7 +2,8 @@
 // the board in lexicographic order of the added cards, every player evaluated with evaluateHand, the
 // shares added one completion at a time through an own copy of the share step (with its list of tied
 // members), and for Omaha a cache of 52 * 52 * 52 card triples per player with the eleven running
-// maxima of the ten three-card sets.
+// maxima of the ten three-card sets. The share step also counts, per member, the completions he shared
+// with t members.
 #pragma once
 
 #include <cmath>
@@ -20,8 +21,10 @@ using odds::HoleLists;
 using odds::PlayerGroups;
 using odds::ShareTotals;
 
+using Ties = std::vector<std::vector<std::vector<int64_t>>>;
+
 inline bool addPotShares(const std::vector<int32_t>& values, const PlayerGroups& groups, ShareTotals& totals,
-                         bool shortDeckRule) {
+                         Ties& ties, bool shortDeckRule) {
     for (size_t g = 0; g < groups.size(); ++g) {
         if (groups[g].empty()) return false;
         int32_t best = 0;
@@ -42,15 +45,24 @@ inline bool addPotShares(const std::vector<int32_t>& values, const PlayerGroups&
             }
         }
         const double share = k <= 9 ? odds::tieShares[k - 1] : 1.0 / double(k);
-        for (size_t l : tied) totals[g][l] += share;
+        for (size_t l : tied) {
+            totals[g][l] += share;
+            ++ties[g][l][k - 1];
+        }
     }
     return true;
 }
 
 using Tally = odds::ShareTally;
 
-inline Tally served(ShareTotals totals, uint64_t count) {
-    return {true, std::move(totals), count};
+// Both tallies of one enumeration: the in-order totals and the tie counts.
+struct Outcome {
+    odds::ShareTally shares;
+    odds::TieTally ties;
+};
+
+inline Outcome served(ShareTotals totals, Ties ties, uint64_t count) {
+    return {{true, std::move(totals), count}, {true, std::move(ties), count}};
 }
 
 inline GroupRates ratesOf(const Tally& tally) {
@@ -64,12 +76,13 @@ inline GroupRates ratesOf(const Tally& tally) {
     return rates;
 }
 
-inline bool groupsValid(const PlayerGroups& groups, size_t players, ShareTotals& totals) {
+inline bool groupsValid(const PlayerGroups& groups, size_t players, ShareTotals& totals, Ties& ties) {
     for (const auto& g : groups) {
         if (g.empty()) return false;
         for (int32_t m : g)
             if (m < 0 || size_t(m) >= players) return false;
         totals.emplace_back(g.size(), 0.0);
+        ties.emplace_back(g.size(), std::vector<int64_t>(g.size(), 0));
     }
     return true;
 }
@@ -99,12 +112,13 @@ inline uint64_t forEachCompletion(size_t boardSize, const std::vector<Card>& r, 
     return count;
 }
 
-inline Tally twoCardTally(const std::vector<Card>& board, CardMask known, const HoleLists& holeLists,
-                          const PlayerGroups& groups, bool shortDeck) {
+inline Outcome twoCardOutcome(const std::vector<Card>& board, CardMask known, const HoleLists& holeLists,
+                              const PlayerGroups& groups, bool shortDeck) {
     if (holeLists.empty() || groups.empty()) return {};
     if (board.size() != 0 && board.size() != 3 && board.size() != 4) return {};
     ShareTotals totals;
-    if (!groupsValid(groups, holeLists.size(), totals)) return {};
+    Ties ties;
+    if (!groupsValid(groups, holeLists.size(), totals, ties)) return {};
     const CardMask boardMask = odds::cardsMask(board);
     known |= boardMask;
     std::vector<CardMask> holes;
@@ -121,15 +135,20 @@ inline Tally twoCardTally(const std::vector<Card>& board, CardMask known, const 
     const uint64_t count = forEachCompletion(board.size(), remaining, [&](CardMask added) {
         for (size_t p = 0; p < holes.size(); ++p)
             values[p] = odds::evaluateHand(holes[p] | boardMask | added, shortDeck).value;
-        return addPotShares(values, groups, totals, shortDeck);
+        return addPotShares(values, groups, totals, ties, shortDeck);
     });
     if (count == 0) return {};
-    return served(std::move(totals), count);
+    return served(std::move(totals), std::move(ties), count);
+}
+
+inline Tally twoCardTally(const std::vector<Card>& board, CardMask known, const HoleLists& holeLists,
+                          const PlayerGroups& groups, bool shortDeck) {
+    return twoCardOutcome(board, known, holeLists, groups, shortDeck).shares;
 }
 
 // Omaha with the cache of 52 * 52 * 52 entries per player, indexed by the card triple.
-inline Tally omahaTally(size_t holeCount, const std::vector<Card>& board, CardMask known,
-                        const HoleLists& holeLists, const PlayerGroups& groups) {
+inline Outcome omahaOutcome(size_t holeCount, const std::vector<Card>& board, CardMask known,
+                            const HoleLists& holeLists, const PlayerGroups& groups) {
     if (holeLists.empty() || groups.empty()) return {};
     if (board.size() != 0 && board.size() != 3 && board.size() != 4) return {};
     std::vector<std::vector<CardMask>> pairs;
@@ -142,7 +161,8 @@ inline Tally omahaTally(size_t holeCount, const std::vector<Card>& board, CardMa
         known |= odds::cardsMask(h);
     }
     ShareTotals totals;
-    if (!groupsValid(groups, holeLists.size(), totals)) return {};
+    Ties ties;
+    if (!groupsValid(groups, holeLists.size(), totals, ties)) return {};
     known |= odds::cardsMask(board);
     std::vector<Card> remaining;
     for (Card c : odds::fullDeck)
@@ -169,7 +189,7 @@ inline Tally omahaTally(size_t holeCount, const std::vector<Card>& board, CardMa
     bool ok = true;
     auto share = [&] {
         ++count;
-        ok = ok && addPotShares(running[10], groups, totals, false);
+        ok = ok && addPotShares(running[10], groups, totals, ties, false);
     };
     // Sets 5 to 10 of a completed board c0..c4.
     auto lastSets = [&](const Card* c) {
@@ -223,7 +243,12 @@ inline Tally omahaTally(size_t holeCount, const std::vector<Card>& board, CardMa
                 }
     }
     if (!ok || count == 0) return {};
-    return served(std::move(totals), count);
+    return served(std::move(totals), std::move(ties), count);
+}
+
+inline Tally omahaTally(size_t holeCount, const std::vector<Card>& board, CardMask known,
+                        const HoleLists& holeLists, const PlayerGroups& groups) {
+    return omahaOutcome(holeCount, board, known, holeLists, groups).shares;
 }
 
 } // namespace reference
