@@ -3,6 +3,7 @@
 #include "GameWindowCodeWords.h"
 
 #include "lua/LuaEngine.h"
+#include "lua/LuaProtected.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +25,7 @@ struct ClientNumText {
     bool usable;
 };
 
-// Runs under lua_cpcall. A raw read, so that no metatable a script put on the globals can raise; the
+// Runs as a protected call. A raw read, so that no metatable a script put on the globals can raise; the
 // conversion of a number to text allocates and may still fail, which the protected call catches.
 int readClientNum(lua_State* L) {
     auto* result = static_cast<ClientNumText*>(lua_touserdata(L, 1));
@@ -56,10 +57,7 @@ int readGameWindowLimit(LuaEngine* engine) {
     if (engine->executeScriptFile("config/client.lua") != 0) return 1;
     lua_State* L = engine->getLuaStack()->getLuaState();
     ClientNumText found{};
-    if (lua_cpcall(L, readClientNum, &found) != 0) {
-        lua_pop(L, 1);
-        return 1;
-    }
+    if (!luaprotected::run(L, readClientNum, &found, "reading client_num")) return 1;
     const std::string codeWord = found.usable ? std::string(found.text, found.length) : std::string();
     return codeWord.empty() ? 1 : gameWindowsAllowedFor(codeWord);
 }
