@@ -143,40 +143,38 @@ int progressHandler(lua_State* L) {
     return 0;
 }
 
-int trace(lua_State* L) {
+// Sets or clears (nil) one of the hooks that take a function and an optional value, with
+// install(db, set) telling SQLite.
+template <class Install> int setPlainHook(lua_State* L, Hook kind, Install install) {
     int pin;
     Database* db = beginSetting(L, 2, pin);
-    const bool set = setHook(L, db, TraceHook, 2, 3);
-    sqlite3_trace(db->connection, set ? onTrace : nullptr, db);
+    install(db, setHook(L, db, kind, 2, 3));
     unpin(L, pin);
     return 0;
+}
+
+int trace(lua_State* L) {
+    return setPlainHook(L, TraceHook, [](Database* db, bool set) {
+        sqlite3_trace(db->connection, set ? onTrace : nullptr, db);
+    });
 }
 
 int updateHook(lua_State* L) {
-    int pin;
-    Database* db = beginSetting(L, 2, pin);
-    const bool set = setHook(L, db, UpdateHook, 2, 3);
-    sqlite3_update_hook(db->connection, set ? onUpdate : nullptr, db);
-    unpin(L, pin);
-    return 0;
+    return setPlainHook(L, UpdateHook, [](Database* db, bool set) {
+        sqlite3_update_hook(db->connection, set ? onUpdate : nullptr, db);
+    });
 }
 
 int commitHook(lua_State* L) {
-    int pin;
-    Database* db = beginSetting(L, 2, pin);
-    const bool set = setHook(L, db, CommitHook, 2, 3);
-    sqlite3_commit_hook(db->connection, set ? onCommit : nullptr, db);
-    unpin(L, pin);
-    return 0;
+    return setPlainHook(L, CommitHook, [](Database* db, bool set) {
+        sqlite3_commit_hook(db->connection, set ? onCommit : nullptr, db);
+    });
 }
 
 int rollbackHook(lua_State* L) {
-    int pin;
-    Database* db = beginSetting(L, 2, pin);
-    const bool set = setHook(L, db, RollbackHook, 2, 3);
-    sqlite3_rollback_hook(db->connection, set ? onRollback : nullptr, db);
-    unpin(L, pin);
-    return 0;
+    return setPlainHook(L, RollbackHook, [](Database* db, bool set) {
+        sqlite3_rollback_hook(db->connection, set ? onRollback : nullptr, db);
+    });
 }
 
 struct CollateCall {

@@ -31,8 +31,11 @@ Field fieldArgument(const Message& m, std::string_view name, double index) {
     return {f, elementIndex(f, index)};
 }
 
-// Reads an integer-like field and pushes it as `push` converts its 64 bits.
-template <class Push> int readIntegerAs(lua_State* L, Push push) {
+// Reads the scalar field and element that arguments 2 and 3 name and pushes read(...)'s value with
+// push; nil for an element that does not exist. isKind says which fields the reader takes, kind names
+// them in the error.
+template <class Read, class Push>
+int readScalar(lua_State* L, bool (*isKind)(const FieldDescriptor*), const char* kind, Read read, Push push) {
     return protect(L, [&] {
         ReaderHandle* handle = toHandle<ReaderHandle>(L, 1, readerMeta);
         const std::string_view name = stringArgument(L, 2);
@@ -43,10 +46,15 @@ template <class Push> int readIntegerAs(lua_State* L, Push push) {
             lua_pushnil(L);
             return 1;
         }
-        if (!isInteger(field.descriptor)) fail("field '" + std::string(name) + "' is not an integer field");
-        push(L, readInteger(m, field.descriptor, field.index)); // copies the value before allocating
+        if (!isKind(field.descriptor)) fail("field '" + std::string(name) + "' is not " + kind);
+        push(L, read(m, field.descriptor, field.index)); // the value is copied before Lua allocates
         return 1;
     });
+}
+
+// Reads an integer-like field and pushes it as `push` converts its 64 bits.
+template <class Push> int readIntegerAs(lua_State* L, Push push) {
+    return readScalar(L, isInteger, "an integer field", readInteger, push);
 }
 
 } // namespace
@@ -122,20 +130,7 @@ int readerUInt52(lua_State* L) {
 
 // _rmessage_real(rm, field, idx) -> a float or double field's value.
 int readerReal(lua_State* L) {
-    return protect(L, [&] {
-        ReaderHandle* handle = toHandle<ReaderHandle>(L, 1, readerMeta);
-        const std::string_view name = stringArgument(L, 2);
-        const double index = luaL_optnumber(L, 3, 0);
-        const Message& m = live(handle);
-        const Field field = fieldArgument(m, name, index);
-        if (!field.descriptor) {
-            lua_pushnil(L);
-            return 1;
-        }
-        if (!isReal(field.descriptor)) fail("field '" + std::string(name) + "' is not a real field");
-        lua_pushnumber(L, readReal(m, field.descriptor, field.index));
-        return 1;
-    });
+    return readScalar(L, isReal, "a real field", readReal, [](lua_State* L, double v) { lua_pushnumber(L, v); });
 }
 
 // _rmessage_string(rm, field, idx) -> a string or bytes field's value; an enum's value name.
