@@ -184,6 +184,13 @@ void requestClose(unsigned long window) {
     XCloseDisplay(display);
 }
 
+bool requestCloseOf(const std::string& title) {
+    std::string window;
+    if (!xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, &window)) return false;
+    requestClose(std::stoul(window));
+    return true;
+}
+
 // Over XCB: Xlib's XOpenDisplay holds a process-wide lock while it connects, which deadlocks against
 // GTK grabbing the server during its start-up on the main thread.
 int visiblePopups() {

@@ -34,6 +34,8 @@ bool dropFiles(unsigned long window, const std::vector<std::string>& paths);
 
 // Asks the window to close, as the window manager does for a click on its close box.
 void requestClose(unsigned long window);
+// The same for the visible window with exactly that title, once it shows; false when none shows.
+bool requestCloseOf(const std::string& title);
 
 // The number of mapped override-redirect windows (popup menus are such windows).
 int visiblePopups();

@@ -182,13 +182,7 @@ TEST(DialogBox, EndsWithTheCommandOfEachWayOut) {
          },
          IDCANCEL},
         {"close box",
-         [] {
-             std::string window;
-             if (!xdotool({"search", "--sync", "--onlyvisible", "--name", "^About Simulator$"}, &window))
-                 return false;
-             requestClose(std::stoul(window));
-             return true;
-         },
+         [] { return requestCloseOf("About Simulator"); },
          IDCANCEL},
     };
     for (const Case& c : cases) {

@@ -42,13 +42,7 @@ TEST(AboutDialog, CommandOpensItAndEachWayOutClosesIt) {
              return pressKeysIn("About Simulator", {{"key", "space"}});
          }},
         {"close box",
-         [] {
-             std::string window;
-             if (!xdotool({"search", "--sync", "--onlyvisible", "--name", "^About Simulator$"}, &window))
-                 return false;
-             requestClose(std::stoul(window));
-             return true;
-         }},
+         [] { return requestCloseOf("About Simulator"); }},
     };
     for (const auto& [how, steps] : ways) {
         handedOn.clear();

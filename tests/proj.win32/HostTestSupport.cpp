@@ -1,5 +1,7 @@
 #include "HostTestSupport.h"
 
+#include "ProcessTable.h"
+
 #include "DesktopDriver.h"
 #include "TestSupport.h"
 
@@ -7,10 +9,7 @@
 #include <X11/Xlib.h>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,23 +195,10 @@ namespace {
 // The processes whose parent is this process.
 std::vector<pid_t> childrenOfThisProcess() {
     std::vector<pid_t> children;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return children;
     const pid_t self = getpid();
-    while (dirent* entry = readdir(proc)) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0) continue;
-        // The state line: pid (name) state ppid ...; the name may hold blanks and parentheses.
-        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(stat.substr(close + 1));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == self && state != 'Z') children.push_back(pid);
+    for (const testsupport::ProcessEntry& process : testsupport::listProcesses()) {
+        if (process.parent == self && process.state != 'Z') children.push_back(process.pid);
     }
-    closedir(proc);
     return children;
 }
 

@@ -3,6 +3,8 @@
 // the processes it started are ended and the windows on its display are asked to close, which ends
 // the modal loops a test may wait in. Should the test still not end within a grace period, the program
 // ends with a failure. So a test ends in bounded time whatever the window manager and the load do.
+#include "ProcessTable.h"
+
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -12,11 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -29,22 +28,8 @@ using Clock = std::chrono::steady_clock;
 // Every process descended from this one, from /proc.
 std::vector<pid_t> descendants() {
     std::multimap<pid_t, pid_t> children;
-    if (DIR* proc = opendir("/proc")) {
-        while (const dirent* entry = readdir(proc)) {
-            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-            if (pid <= 0) continue;
-            std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-            std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            // pid (name) state ppid ...; the name may hold blanks and parentheses.
-            const std::size_t close = stat.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream rest(stat.substr(close + 1));
-            char state = 0;
-            pid_t parent = 0;
-            rest >> state >> parent;
-            children.emplace(parent, pid);
-        }
-        closedir(proc);
+    for (const testsupport::ProcessEntry& process : testsupport::listProcesses()) {
+        children.emplace(process.parent, process.pid);
     }
     std::vector<pid_t> found;
     std::vector<pid_t> pending{getpid()};
