@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "odds/HandEvaluator.h"
-#include "odds/PotShareAccumulators.h"
 
 namespace odds {
 
@@ -40,9 +39,9 @@ std::array<uint8_t, 13> rankCounts(CardMask cards) {
 constinit const std::array<uint16_t, BoardRankValues::slotCount> BoardRankValues::slotMultisets =
     makeSlotMultisets();
 
-BoardRankValues::BoardRankValues(const std::vector<CardMask>& holeMasks, CardMask unseen, bool shortDeckRule,
+BoardRankValues::BoardRankValues(const std::vector<CardMask>& holeMasks, CardMask unseen, DeckRule deck,
                                  size_t extra)
-    : players_(holeMasks.size()), rowSize_(holeMasks.size() + extra), shortDeckRule_(shortDeckRule),
+    : players_(holeMasks.size()), rowSize_(holeMasks.size() + extra), deck_(deck),
       available_(rankCounts(unseen)),
       rows_(std::make_unique_for_overwrite<int32_t[]>(size_t(multisetCount) * rowSize_)) {
     holeRanks_.reserve(players_);
@@ -65,7 +64,7 @@ BoardRankValues::BoardRankValues(const std::vector<CardMask>& holeMasks, CardMas
 }
 
 void BoardRankValues::valueMultiset(const Partial& multiset) {
-    const int8_t* straights = shortDeckRule_ ? shortDeckStraightTable.data() : straightTable.data();
+    const int8_t* straights = detail::straightsOf(deck_);
     int32_t* keys = &rows_[size_t(multiset.index) * rowSize_];
     for (size_t p = 0; p < players_; ++p) {
         // The board's rank counts with the player's cards added.
@@ -76,7 +75,7 @@ void BoardRankValues::valueMultiset(const Partial& multiset) {
         const HandValue value =
             detail::valueOfRanks(ranks, std::popcount(ranks), 5 + hole.cards, RankMask(sets) & 0x1FFF,
                                  RankMask(sets >> 16) & 0x1FFF, RankMask(sets >> 32), straights);
-        keys[p] = orderKey(value, shortDeckRule_);
+        keys[p] = orderKey(value, deck_);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "odds/Card.h"
+#include "odds/DeckRule.h"
 
 namespace odds {
 
@@ -36,8 +37,7 @@ class BoardRankValues {
     // holeMasks: every player's hole cards (at most two ranks each); unseen: the cards a board can be
     // dealt from; extra: how many integers the caller keeps beside each multiset's keys (set by the
     // caller: only the rows of the multisets build visits are ever written).
-    BoardRankValues(const std::vector<CardMask>& holeMasks, CardMask unseen, bool shortDeckRule,
-                    size_t extra = 0);
+    BoardRankValues(const std::vector<CardMask>& holeMasks, CardMask unseen, DeckRule deck, size_t extra = 0);
 
     // Fills the table: visits every rank multiset of five that the unseen cards can form and calls
     // onMultiset(m, keys, ways, ranks) with the multiset's number, the players' order keys, the number
@@ -118,8 +118,8 @@ class BoardRankValues {
     static const std::array<uint16_t, slotCount> slotMultisets;
 
     size_t players_;
-    size_t rowSize_; // players_ keys, then the caller's integers
-    bool shortDeckRule_;
+    size_t rowSize_;                       // players_ keys, then the caller's integers
+    DeckRule deck_;                        // its straights and its ranking
     std::array<uint8_t, 13> available_{};  // unseen cards of each rank
     std::vector<HoleRanks> holeRanks_;     // every player's
     std::unique_ptr<int32_t[]> rows_;      // multisetCount rows of rowSize_

@@ -2,20 +2,25 @@
 
 namespace odds {
 
-std::vector<Card> makeFullDeck() {
+namespace {
+
+// Every suit in turn, within it the ranks from lowestRank to the ace.
+std::vector<Card> makeDeckFrom(uint8_t lowestRank) {
     std::vector<Card> deck;
-    deck.reserve(52);
+    deck.reserve(4u * (13u - lowestRank));
     for (uint8_t suit = 0; suit < 4; ++suit)
-        for (uint8_t rank = 0; rank < 13; ++rank) deck.push_back(Card(rank, suit));
+        for (uint8_t rank = lowestRank; rank < 13; ++rank) deck.push_back(Card(rank, suit));
     return deck;
 }
 
+} // namespace
+
+std::vector<Card> makeFullDeck() {
+    return makeDeckFrom(0);
+}
+
 std::vector<Card> makeShortDeck() {
-    std::vector<Card> deck;
-    deck.reserve(36);
-    for (uint8_t suit = 0; suit < 4; ++suit)
-        for (uint8_t rank = 4; rank < 13; ++rank) deck.push_back(Card(rank, suit));
-    return deck;
+    return makeDeckFrom(4);
 }
 
 std::vector<double> makeTieShares() {

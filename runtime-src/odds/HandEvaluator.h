@@ -12,6 +12,7 @@
 #include <bit>
 
 #include "odds/Card.h"
+#include "odds/DeckRule.h"
 #include "odds/HandValue.h"
 #include "odds/RankTables.h"
 
@@ -24,6 +25,11 @@ constexpr uint64_t deckBits = (uint64_t{1} << 52) - 1;
 // The mask of the highest set bit of m; 0 for m = 0.
 constexpr RankMask highestBit(RankMask m) {
     return std::bit_floor(m);
+}
+
+// The straight table of the deck.
+constexpr const int8_t* straightsOf(DeckRule rule) {
+    return rule == DeckRule::shortDeck ? shortDeckStraightTable.data() : straightTable.data();
 }
 
 constexpr int32_t handValue(int category, int first, int second, RankMask kickers) {
@@ -73,7 +79,8 @@ constexpr HandValue valueOfRanks(RankMask ranks, int n, int cards, RankMask pair
 
 } // namespace detail
 
-inline HandValue evaluateHand(CardMask mask, bool shortDeck) {
+// The deck's rule changes only straights and straight flushes (see DeckRule.h).
+inline HandValue evaluateHand(CardMask mask, DeckRule rule) {
     using namespace detail;
     const RankMask s0 = RankMask(mask) & 0x1FFF;
     const RankMask s1 = RankMask(mask >> 13) & 0x1FFF;
@@ -81,7 +88,7 @@ inline HandValue evaluateHand(CardMask mask, bool shortDeck) {
     const RankMask s3 = RankMask(mask >> 39) & 0x1FFF;
     const RankMask ranks = s0 | s1 | s2 | s3;
     const int n = std::popcount(ranks);
-    const int8_t* straights = shortDeck ? shortDeckStraightTable.data() : straightTable.data();
+    const int8_t* straights = straightsOf(rule);
 
     if (n >= 5) {
         // The flush suit is looked for in the order s2, s3, s1, s0; the first with five cards wins.
@@ -106,11 +113,14 @@ inline HandValue evaluateHand(CardMask mask, bool shortDeck) {
     return valueOfRanks(ranks, n, std::popcount(mask & deckBits), pairs, trips, s0 & s1 & s2 & s3, straights);
 }
 
+inline HandValue evaluateHand(CardMask mask, bool shortDeck) {
+    return evaluateHand(mask, deckRuleFor(shortDeck));
+}
 inline HandValue evaluateStandardHand(CardMask mask) {
-    return evaluateHand(mask, false);
+    return evaluateHand(mask, DeckRule::standard);
 }
 inline HandValue evaluateShortDeckHand(CardMask mask) {
-    return evaluateHand(mask, true);
+    return evaluateHand(mask, DeckRule::shortDeck);
 }
 
 } // namespace odds

@@ -23,7 +23,7 @@ struct TwoCardDeal {
     std::vector<Card> remaining; // unseen cards in deck order
     CardMask unseen;
     const PlayerGroups& playerGroups;
-    bool shortDeckRule;
+    DeckRule deck; // the deck dealt from, its straights and its ranking
 };
 
 // The flop, the turn: every completion in order, each player evaluated; share(values) takes them and
@@ -34,7 +34,7 @@ template <class Share> bool visitInOrder(const TwoCardDeal& deal, Share&& share)
     std::vector<HandValue> values(deal.holes.size());
     auto visit = [&](CardMask completion) {
         for (size_t p = 0; p < values.size(); ++p)
-            values[p] = evaluateHand(deal.holes[p] | completion, deal.shortDeckRule);
+            values[p] = evaluateHand(deal.holes[p] | completion, deal.deck);
         return share(values);
     };
     if (deal.board.size() == 4) {
@@ -174,8 +174,7 @@ void countFlushBoards(const TwoCardDeal& deal, BoardRankValues& table, TieCounte
                 flushes[p] = suited[p] + k >= 5;
                 if (flushes[p]) {
                     const CardMask inSuit = deal.holes[p] & (suitBits << (13 * s));
-                    flushKeys[p] =
-                        orderKey(evaluateHand(inSuit | setCards, deal.shortDeckRule), deal.shortDeckRule);
+                    flushKeys[p] = orderKey(evaluateHand(inSuit | setCards, deal.deck), deal.deck);
                 }
             }
             flushGroups.clear();
@@ -228,7 +227,7 @@ void countFlushBoards(const TwoCardDeal& deal, BoardRankValues& table, TieCounte
 // the players' values from the table, less its flush boards, which are counted class by class.
 void countPreflop(const TwoCardDeal& deal, TieCounter& counter) {
     const size_t groups = counter.groupCount();
-    BoardRankValues table(deal.holes, deal.unseen, deal.shortDeckRule, MultisetExtra::size(groups));
+    BoardRankValues table(deal.holes, deal.unseen, deal.deck, MultisetExtra::size(groups));
     std::vector<uint16_t> multisets; // those the unseen cards can form
     multisets.reserve(BoardRankValues::multisetCount);
     table.build([&](int m, const int32_t* keys, int64_t ways, const uint8_t*) {
@@ -259,7 +258,7 @@ void countPreflop(const TwoCardDeal& deal, TieCounter& counter) {
 // valued one by one (a flush by evaluating his hand) and judged afresh. Either way each completion
 // adds exactly the shares the share step would, in the same order.
 ShareTotals visitPreflopInOrder(const TwoCardDeal& deal) {
-    BoardRankValues table(deal.holes, deal.unseen, deal.shortDeckRule);
+    BoardRankValues table(deal.holes, deal.unseen, deal.deck);
     table.build([](int, const int32_t*, int64_t, const uint8_t*) {});
     PotShareFold fold(deal.playerGroups);
     const size_t groups = fold.groupCount();
@@ -321,8 +320,7 @@ ShareTotals visitPreflopInOrder(const TwoCardDeal& deal) {
                         for (size_t p = 0; p < players; ++p)
                             keys[p] =
                                 suitedInHand[p][s] + onBoard >= 5
-                                    ? orderKey(evaluateHand(deal.holes[p] | completion, deal.shortDeckRule),
-                                               deal.shortDeckRule)
+                                    ? orderKey(evaluateHand(deal.holes[p] | completion, deal.deck), deal.deck)
                                     : noFlush[p];
                         fold.add(keys.data());
                     }
@@ -335,8 +333,7 @@ ShareTotals visitPreflopInOrder(const TwoCardDeal& deal) {
 
 // Checks the request and deals it: false when it is refused. totals gets the shape of the groups.
 bool dealRequest(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                 const PlayerGroups& playerGroups, const std::vector<Card>& deck, TwoCardDeal& deal,
-                 ShareTotals& totals) {
+                 const PlayerGroups& playerGroups, TwoCardDeal& deal, ShareTotals& totals) {
     if (holeLists.empty() || playerGroups.empty()) return false;
     if (board.size() != 0 && board.size() != 3 && board.size() != 4) return false;
     if (!makeShareTotals(playerGroups, holeLists.size(), totals)) return false;
@@ -349,7 +346,7 @@ bool dealRequest(const std::vector<Card>& board, CardMask knownMask, const HoleL
         known |= h;
         deal.holes.push_back(h & deckBits);
     }
-    for (Card c : deck)
+    for (Card c : deckOf(deal.deck))
         if (!(known & cardMask(c))) deal.remaining.push_back(c);
     deal.unseen = cardsMask(deal.remaining);
     return deal.remaining.size() + board.size() >= 5;
@@ -366,7 +363,7 @@ bool sumInOrder(const TwoCardDeal& deal, ShareTotals& totals) {
         return true;
     }
     return visitInOrder(deal, [&](const std::vector<HandValue>& values) {
-        return addPotShares(values, deal.playerGroups, totals, deal.shortDeckRule);
+        return addPotShares(values, deal.playerGroups, totals, deal.deck);
     });
 }
 
@@ -379,7 +376,7 @@ TieTally countTies(const TwoCardDeal& deal) {
     } else {
         std::vector<int32_t> keys(deal.holes.size());
         visitInOrder(deal, [&](const std::vector<HandValue>& values) {
-            for (size_t p = 0; p < keys.size(); ++p) keys[p] = orderKey(values[p].value, deal.shortDeckRule);
+            for (size_t p = 0; p < keys.size(); ++p) keys[p] = orderKey(values[p].value, deal.deck);
             counter.add(keys.data(), 1);
             return true;
         });
@@ -387,35 +384,12 @@ TieTally countTies(const TwoCardDeal& deal) {
     return counter.tally(completionsOf(deal));
 }
 
-ShareTally twoCardShareTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                             const PlayerGroups& playerGroups, const std::vector<Card>& deck,
-                             bool shortDeckRule) {
-    ShareTally tally;
-    TwoCardDeal deal{board, cardsMask(board), {}, {}, 0, playerGroups, shortDeckRule};
-    if (!dealRequest(board, knownMask, holeLists, playerGroups, deck, deal, tally.totals)) return tally;
-    if (!sumInOrder(deal, tally.totals)) return tally;
-    tally.completions = completionsOf(deal);
-    tally.served = true;
-    return tally;
-}
-
-TieTally twoCardTieTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                         const PlayerGroups& playerGroups, const std::vector<Card>& deck,
-                         bool shortDeckRule) {
-    ShareTotals totals;
-    TwoCardDeal deal{board, cardsMask(board), {}, {}, 0, playerGroups, shortDeckRule};
-    if (!dealRequest(board, knownMask, holeLists, playerGroups, deck, deal, totals)) return {};
-    if (!TieCounter::serves(playerGroups)) return {};
-    return countTies(deal);
-}
-
 // The rates from the counts where they settle them, else from the shares summed in order.
 GroupRates twoCardWinRates(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                           const PlayerGroups& playerGroups, const std::vector<Card>& deck,
-                           bool shortDeckRule) {
+                           const PlayerGroups& playerGroups, DeckRule deck) {
     ShareTally tally;
-    TwoCardDeal deal{board, cardsMask(board), {}, {}, 0, playerGroups, shortDeckRule};
-    if (!dealRequest(board, knownMask, holeLists, playerGroups, deck, deal, tally.totals)) return {};
+    TwoCardDeal deal{board, cardsMask(board), {}, {}, 0, playerGroups, deck};
+    if (!dealRequest(board, knownMask, holeLists, playerGroups, deal, tally.totals)) return {};
     if (TieCounter::serves(playerGroups))
         if (std::optional<GroupRates> rates = countedWinRates(countTies(deal))) return *rates;
     if (!sumInOrder(deal, tally.totals)) return {};
@@ -426,34 +400,34 @@ GroupRates twoCardWinRates(const std::vector<Card>& board, CardMask knownMask, c
 
 } // namespace
 
-ShareTally holdemShareTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                            const PlayerGroups& playerGroups) {
-    return twoCardShareTally(board, knownMask, holeLists, playerGroups, fullDeck, false);
-}
-
-ShareTally shortDeckShareTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                               const PlayerGroups& playerGroups) {
-    return twoCardShareTally(board, knownMask, holeLists, playerGroups, shortDeck, true);
-}
-
-TieTally holdemTieTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                        const PlayerGroups& playerGroups) {
-    return twoCardTieTally(board, knownMask, holeLists, playerGroups, fullDeck, false);
-}
-
-TieTally shortDeckTieTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                           const PlayerGroups& playerGroups) {
-    return twoCardTieTally(board, knownMask, holeLists, playerGroups, shortDeck, true);
-}
-
 GroupRates holdemWinRates(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
                           const PlayerGroups& playerGroups) {
-    return twoCardWinRates(board, knownMask, holeLists, playerGroups, fullDeck, false);
+    return twoCardWinRates(board, knownMask, holeLists, playerGroups, DeckRule::standard);
 }
 
 GroupRates shortDeckWinRates(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
                              const PlayerGroups& playerGroups) {
-    return twoCardWinRates(board, knownMask, holeLists, playerGroups, shortDeck, true);
+    return twoCardWinRates(board, knownMask, holeLists, playerGroups, DeckRule::shortDeck);
+}
+
+ShareTally twoCardShareTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
+                             const PlayerGroups& playerGroups, DeckRule deck) {
+    ShareTally tally;
+    TwoCardDeal deal{board, cardsMask(board), {}, {}, 0, playerGroups, deck};
+    if (!dealRequest(board, knownMask, holeLists, playerGroups, deal, tally.totals)) return tally;
+    if (!sumInOrder(deal, tally.totals)) return tally;
+    tally.completions = completionsOf(deal);
+    tally.served = true;
+    return tally;
+}
+
+TieTally twoCardTieTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
+                         const PlayerGroups& playerGroups, DeckRule deck) {
+    ShareTotals totals;
+    TwoCardDeal deal{board, cardsMask(board), {}, {}, 0, playerGroups, deck};
+    if (!dealRequest(board, knownMask, holeLists, playerGroups, deal, totals)) return {};
+    if (!TieCounter::serves(playerGroups)) return {};
+    return countTies(deal);
 }
 
 } // namespace odds

@@ -34,17 +34,13 @@ GroupRates holdemWinRates(const std::vector<Card>& board, CardMask knownMask, co
 GroupRates shortDeckWinRates(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
                              const PlayerGroups& playerGroups);
 
-// The two halves of the functions above. The tie tally: how the completions fall, counted exactly (not
-// served for groups of more than 64 members); the rates come from it wherever it settles them. The
-// share tally: the totals of the shares added completion after completion, in order, which give every
-// other rate.
-TieTally holdemTieTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                        const PlayerGroups& playerGroups);
-TieTally shortDeckTieTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                           const PlayerGroups& playerGroups);
-ShareTally holdemShareTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                            const PlayerGroups& playerGroups);
-ShareTally shortDeckShareTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                               const PlayerGroups& playerGroups);
+// The two halves of the functions above, for the standard or the short deck. The tie tally: how the
+// completions fall, counted exactly (not served for groups of more than 64 members); the rates come from
+// it wherever it settles them. The share tally: the totals of the shares added completion after
+// completion, in order, which give every other rate.
+TieTally twoCardTieTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
+                         const PlayerGroups& playerGroups, DeckRule deck);
+ShareTally twoCardShareTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
+                             const PlayerGroups& playerGroups, DeckRule deck);
 
 } // namespace odds

@@ -8,9 +8,9 @@ namespace odds {
 
 namespace {
 
-HandValue twoCardValue(const std::vector<Card>& board, const std::vector<Card>& holeCards, bool shortDeck) {
+HandValue twoCardValue(const std::vector<Card>& board, const std::vector<Card>& holeCards, DeckRule deck) {
     if (holeCards.size() != 2) return HandValue(0);
-    return evaluateHand(cardsMask(holeCards) | cardsMask(board), shortDeck);
+    return evaluateHand(cardsMask(holeCards) | cardsMask(board), deck);
 }
 
 HandValue omahaHandValue(const std::vector<Card>& board, const std::vector<Card>& holeCards,
@@ -27,11 +27,11 @@ int32_t bestWithPairs(CardMask boardSet, const HolePairMasks& pairs, int32_t bes
 } // namespace
 
 HandValue holdemHandValue(const std::vector<Card>& board, const std::vector<Card>& holeCards) {
-    return twoCardValue(board, holeCards, false);
+    return twoCardValue(board, holeCards, DeckRule::standard);
 }
 
 HandValue shortDeckHandValue(const std::vector<Card>& board, const std::vector<Card>& holeCards) {
-    return twoCardValue(board, holeCards, true);
+    return twoCardValue(board, holeCards, DeckRule::shortDeck);
 }
 
 HandValue omahaBestValue(const std::vector<Card>& board, const HolePairMasks& holePairMasks) {
@@ -62,38 +62,33 @@ HandValue omaha6HandValue(const std::vector<Card>& board, const std::vector<Card
     return omahaHandValue(board, holeCards, 6);
 }
 
-HandRule handRuleFor(const GameFlags& flags) {
-    HandRule rule;
-    rule.shortDeckOrder = hasFlag(flags, "is_short_deck");
-    if (hasFlag(flags, "is_plo")) {
-        rule.omahaHoleCards = hasFlag(flags, "is_plo5") ? 5 : hasFlag(flags, "is_plo6") ? 6 : 4;
-    } else {
-        rule.shortDeckStraights = rule.shortDeckOrder;
-    }
-    return rule;
-}
-
 HandValue playerHandValue(const HandRule& rule, const std::vector<Card>& board,
                           const std::vector<Card>& holeCards) {
-    switch (rule.omahaHoleCards) {
-    case 4:
+    switch (rule.variant) {
+    case GameVariant::holdem:
+        return holdemHandValue(board, holeCards);
+    case GameVariant::shortDeckHoldem:
+        return shortDeckHandValue(board, holeCards);
+    case GameVariant::omaha4:
         return omaha4HandValue(board, holeCards);
-    case 5:
+    case GameVariant::omaha5:
         return omaha5HandValue(board, holeCards);
-    case 6:
+    case GameVariant::omaha6:
         return omaha6HandValue(board, holeCards);
-    default:
-        return rule.shortDeckStraights ? shortDeckHandValue(board, holeCards)
-                                       : holdemHandValue(board, holeCards);
     }
+    return HandValue(0);
 }
 
 std::vector<int64_t> findLeaders(const GameFlags& flags, const std::vector<Card>& board,
                                  const std::vector<PlayerHand>& players) {
+    return findLeaders(handRuleFor(flags), board, players);
+}
+
+std::vector<int64_t> findLeaders(const HandRule& rule, const std::vector<Card>& board,
+                                 const std::vector<PlayerHand>& players) {
     std::vector<int64_t> leaders;
     if (players.empty()) return leaders;
-    const HandRule rule = handRuleFor(flags);
-    const auto compare = rule.shortDeckOrder ? compareShortDeckHandValues : compareHandValues;
+    const HandComparison compare = comparisonOf(rule.ranking);
 
     std::vector<PlayerValue> values;
     values.reserve(players.size());

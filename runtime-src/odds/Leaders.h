@@ -1,9 +1,9 @@
 // Current hand values and the leaders of a table.
 //
 // A player's value is the best hand his variant lets him make from his hole cards and the board; the
-// variant comes from the game flags (see HandRule). A player with the wrong number of hole cards for the
-// variant has the value 0, which every valued hand beats. Everything here is a pure function over the
-// constant evaluator tables.
+// variant comes from the game flags (see HandRule in GameRules.h). A player with the wrong number of hole
+// cards for the variant has the value 0, which every valued hand beats. Everything here is a pure function
+// over the constant evaluator tables.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "odds/Card.h"
 #include "odds/GameFlags.h"
+#include "odds/GameRules.h"
 #include "odds/HandValue.h"
 #include "odds/HolePairs.h"
 
@@ -47,38 +48,18 @@ HandValue omaha4HandValue(const std::vector<Card>& board, const std::vector<Card
 HandValue omaha5HandValue(const std::vector<Card>& board, const std::vector<Card>& holeCards);
 HandValue omaha6HandValue(const std::vector<Card>& board, const std::vector<Card>& holeCards);
 
-// How the game flags say hands are valued and ranked; the same for every player of a call.
-//   "is_plo" absent: two-card Hold'em, short-deck straights when "is_short_deck" is present;
-//   "is_plo" present: Omaha with 5 cards under "is_plo5", else 6 under "is_plo6", else 4, always with
-//   the standard evaluation.
-// "is_short_deck" also switches the ranking to the short-deck order (a flush beats a full house) in
-// every variant, Omaha included.
-struct HandRule {
-    int omahaHoleCards = 0;          // 4, 5 or 6 for Omaha, 0 for the two-card games
-    bool shortDeckStraights = false; // two-card short deck only
-    bool shortDeckOrder = false;
-};
-
-HandRule handRuleFor(const GameFlags& flags);
-
-// The value of one player's hand under the rule.
+// The value of one player's hand under the rule's variant (see GameRules.h).
 HandValue playerHandValue(const HandRule& rule, const std::vector<Card>& board,
                           const std::vector<Card>& holeCards);
 
-// An integer whose plain order is the rule's order of hand values: in the short-deck order the flush
-// and full-house categories swap places. Equal keys belong to equal values.
-constexpr int32_t handOrderKey(HandValue value, bool shortDeckOrder) {
-    if (!shortDeckOrder) return value.value;
-    const int category = value.value >> 24;
-    if (category == Flush) return value.value + (1 << 24);
-    if (category == FullHouse) return value.value - (1 << 24);
-    return value.value;
-}
-
-// The uids of every player whose current value equals the best at the table, under the rule's order.
+// The uids of every player whose current value equals the best at the table, valued and ranked by the
+// rule the flags give (HandRule).
 // A uid appears once for each leading player who carries it; the order among tied leaders is
 // arbitrary. Empty only when there are no players.
 std::vector<int64_t> findLeaders(const GameFlags& flags, const std::vector<Card>& board,
+                                 const std::vector<PlayerHand>& players);
+// The same for a rule already decoded from the flags.
+std::vector<int64_t> findLeaders(const HandRule& rule, const std::vector<Card>& board,
                                  const std::vector<PlayerHand>& players);
 
 } // namespace odds

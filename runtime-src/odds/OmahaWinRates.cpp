@@ -305,7 +305,7 @@ bool sumInOrder(OmahaDeal& deal, ShareTotals& totals) {
     if (!deal.board.empty())
         return visitInOrder(deal.board.size(), deal.pairs, deal.cache,
                             [&](const std::vector<HandValue>& values) {
-                                return addPotShares(values, deal.playerGroups, totals, false);
+                                return addPotShares(values, deal.playerGroups, totals, DeckRule::standard);
                             });
     if (!deal.filled) deal.cache.fill(deal.pairs), deal.filled = true;
     PotShareFold fold(deal.playerGroups);

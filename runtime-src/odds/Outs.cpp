@@ -22,15 +22,14 @@ struct CandidateList {
     size_t size = 0;
 };
 
-CandidateList candidatesFor(const GameFlags& flags, const std::vector<Card>& board,
+CandidateList candidatesFor(DeckRule deck, const std::vector<Card>& board,
                             const std::vector<PlayerHand>& players) {
     CardMask seen = cardsMask(board);
     for (const PlayerHand& player : players) seen |= cardsMask(player.holeCards);
-    const bool shortDeck = hasFlag(flags, "is_short_deck");
 
     CandidateList list;
     for (CardCode code : cardCodeTable) {
-        if (shortDeck && !isShortDeckRank(uint8_t(code & 0xFF))) continue;
+        if (deck == DeckRule::shortDeck && !isShortDeckRank(uint8_t(code & 0xFF))) continue;
         const Card card = cardFromCode(code);
         if (seen & cardMask(card)) continue;
         list.items[list.size++] = Candidate{card, cardMask(card), int32_t(code)};
@@ -61,19 +60,19 @@ class ComingCardValues {
   public:
     ComingCardValues(const HandRule& rule, const std::vector<Card>& board,
                      const std::vector<PlayerHand>& players, int coming)
-        : shortDeckStraights_(rule.shortDeckStraights), plans_(players.size()) {
+        : deck_(deckOfVariant(rule.variant)), plans_(players.size()) {
         std::vector<CardMask> sets;
         for (size_t i = 0; i < players.size(); ++i) {
             Plan& plan = plans_[i];
             const std::vector<Card>& hole = players[i].holeCards;
             plan.singleBegin = plan.singleEnd = uint32_t(singleMasks_.size());
             plan.allBegin = plan.allEnd = uint32_t(allMasks_.size());
-            if (rule.omahaHoleCards == 0) {
+            if (!isOmaha(rule.variant)) {
                 if (hole.size() == 2) allMasks_.push_back(cardsMask(hole) | cardsMask(board));
                 plan.allEnd = uint32_t(allMasks_.size());
                 continue;
             }
-            if (hole.size() != size_t(rule.omahaHoleCards)) continue;
+            if (hole.size() != holeCardCount(rule.variant)) continue;
             const HolePairMasks pairs = makeHolePairMasks(hole);
             const size_t finalSize = board.size() + size_t(coming);
             if (finalSize == 4 || finalSize == 5) {
@@ -142,11 +141,11 @@ class ComingCardValues {
 
     int32_t bestOf(const Plan& plan, CardMask coming, int32_t best) const {
         for (uint32_t k = plan.allBegin; k < plan.allEnd; ++k)
-            best = std::max(best, evaluateHand(allMasks_[k] | coming, shortDeckStraights_).value);
+            best = std::max(best, evaluateHand(allMasks_[k] | coming, deck_).value);
         return best;
     }
 
-    bool shortDeckStraights_;
+    DeckRule deck_; // the variant's straights
     std::vector<Plan> plans_;
     std::vector<CardMask> singleMasks_;
     std::vector<CardMask> allMasks_;
@@ -163,19 +162,19 @@ OutsMap computeOuts(const GameFlags& flags, const std::vector<Card>& board,
     for (size_t i = 0; i < players.size(); ++i) recordOf[i] = &(outs[players[i].uid] = OutsRecord{});
     if (players.empty()) return outs;
 
-    const std::vector<int64_t> leaders = findLeaders(flags, board, players);
+    const OutsRule rule = outsRuleFor(flags);
+    const std::vector<int64_t> leaders = findLeaders(rule.hands, board, players);
     for (int64_t uid : leaders) outs[uid].leadStatus = leaders.size() == 1 ? 1 : 3;
 
-    const HandRule rule = handRuleFor(flags);
-    const CandidateList candidates = candidatesFor(flags, board, players);
-    const ComingCardValues values(rule, board, players, 1);
+    const CandidateList candidates = candidatesFor(rule.candidates, board, players);
+    const ComingCardValues values(rule.hands, board, players, 1);
     std::vector<int32_t> keys(players.size());
     for (size_t c = 0; c < candidates.size; ++c) {
         const Candidate& candidate = candidates.items[c];
         int32_t best = INT32_MIN;
         size_t leaderCount = 0, leader = 0;
         for (size_t i = 0; i < players.size(); ++i) {
-            keys[i] = handOrderKey(HandValue(values.valueWith(i, candidate.mask)), rule.shortDeckOrder);
+            keys[i] = orderKey(values.valueWith(i, candidate.mask), rule.hands.ranking);
             if (keys[i] > best) {
                 best = keys[i];
                 leaderCount = 0;
@@ -198,9 +197,9 @@ bool hasRunnerRunnerOuts(const GameFlags& flags, const std::vector<Card>& board,
     for (size_t i = 0; i < players.size(); ++i) (players[i].uid == uid ? targets : others).push_back(i);
     if (targets.empty()) return false;
 
-    const HandRule rule = handRuleFor(flags);
-    const CandidateList candidates = candidatesFor(flags, board, players);
-    ComingCardValues values(rule, board, players, 2);
+    const OutsRule rule = outsRuleFor(flags);
+    const CandidateList candidates = candidatesFor(rule.candidates, board, players);
+    ComingCardValues values(rule.hands, board, players, 2);
     values.prepareSingles(candidates);
     for (size_t t = 0; t < candidates.size; ++t) {
         for (size_t r = t + 1; r < candidates.size; ++r) {
@@ -208,13 +207,12 @@ bool hasRunnerRunnerOuts(const GameFlags& flags, const std::vector<Card>& board,
             const Candidate& river = candidates.items[r];
             int32_t targetBest = INT32_MIN;
             for (size_t i : targets)
-                targetBest = std::max(targetBest, handOrderKey(HandValue(values.valueWith(i, turn, river)),
-                                                               rule.shortDeckOrder));
+                targetBest =
+                    std::max(targetBest, orderKey(values.valueWith(i, turn, river), rule.hands.ranking));
             // The uid has an out when one of its players is level with the best of everybody else.
             bool beaten = false;
             for (size_t i : others) {
-                if (handOrderKey(HandValue(values.valueWith(i, turn, river)), rule.shortDeckOrder) >
-                    targetBest) {
+                if (orderKey(values.valueWith(i, turn, river), rule.hands.ranking) > targetBest) {
                     beaten = true;
                     break;
                 }

@@ -6,8 +6,8 @@
 // TieCounter counts, for every member, the completions he wins alone or shares with t - 1 others: exact
 // integers, which may be added in any order and in bulk (countedWinRate turns them into rates).
 //
-// Both compare order keys: a player's HandValue mapped so that plain integer order is the variant's
-// order (see orderKey).
+// Both compare order keys: a player's HandValue mapped so that plain integer order is the ranking's
+// order (see orderKey in DeckRule.h).
 #pragma once
 
 #include <algorithm>
@@ -20,14 +20,6 @@
 #include "odds/WinRateRequest.h"
 
 namespace odds {
-
-// The value itself for the standard order. For the short-deck order, categories 5 (flush) and 6 (full
-// house) trade places: a one-to-one map that keeps 0 at 0, keeps the order within each category and
-// puts any flush above any full house, exactly the order of compareShortDeckHandValues.
-inline int32_t orderKey(int32_t value, bool shortDeckRule) {
-    const bool flushOrFullHouse = uint32_t((value >> 24) - Flush) < 2u;
-    return shortDeckRule && flushOrFullHouse ? value ^ (3 << 24) : value;
-}
 
 class PotShareFold {
   public:

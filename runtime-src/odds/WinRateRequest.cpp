@@ -7,7 +7,12 @@ namespace odds {
 
 bool addPotShares(const std::vector<HandValue>& values, const PlayerGroups& playerGroups,
                   ShareTotals& shareTotals, bool shortDeckRule) {
-    const auto compare = shortDeckRule ? compareShortDeckHandValues : compareHandValues;
+    return addPotShares(values, playerGroups, shareTotals, deckRuleFor(shortDeckRule));
+}
+
+bool addPotShares(const std::vector<HandValue>& values, const PlayerGroups& playerGroups,
+                  ShareTotals& shareTotals, DeckRule ranking) {
+    const HandComparison compare = comparisonOf(ranking);
     for (size_t g = 0; g < playerGroups.size(); ++g) {
         const std::vector<int32_t>& members = playerGroups[g];
         if (members.empty()) return false;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "odds/Card.h"
+#include "odds/DeckRule.h"
 #include "odds/HandValue.h"
 
 namespace odds {
@@ -27,10 +28,13 @@ using GroupRates = std::vector<std::vector<int32_t>>;
 // Running totals of one enumeration, shaped like playerGroups: one sum of shares per member position.
 using ShareTotals = std::vector<std::vector<double>>;
 
-// Shares one completion of the board within every group: the members with the best value (by
-// compareShortDeckHandValues when shortDeckRule is set, else compareHandValues) each get 1/k of it,
-// k being how many tie. values holds one HandValue per player. Returns false at the first group
-// without members (leaving the totals of the groups before it updated), true otherwise.
+// Shares one completion of the board within every group: the members with the best value under the
+// ranking (see DeckRule.h) each get 1/k of it, k being how many tie. values holds one HandValue per
+// player. Returns false at the first group without members (leaving the totals of the groups before it
+// updated), true otherwise.
+bool addPotShares(const std::vector<HandValue>& values, const PlayerGroups& playerGroups,
+                  ShareTotals& shareTotals, DeckRule ranking);
+// The same with the ranking as a flag: the short deck's when shortDeckRule is set.
 bool addPotShares(const std::vector<HandValue>& values, const PlayerGroups& playerGroups,
                   ShareTotals& shareTotals, bool shortDeckRule);
 

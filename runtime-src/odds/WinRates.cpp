@@ -1,9 +1,33 @@
 #include "odds/WinRates.h"
 
+#include "odds/GameRules.h"
 #include "odds/HoldemWinRates.h"
 #include "odds/OmahaWinRates.h"
 
 namespace odds {
+
+namespace {
+
+using Enumeration = GroupRates (*)(const std::vector<Card>&, CardMask, const HoleLists&, const PlayerGroups&);
+
+// The enumeration that serves the game.
+Enumeration enumerationFor(GameVariant variant) {
+    switch (variant) {
+    case GameVariant::holdem:
+        return holdemWinRates;
+    case GameVariant::shortDeckHoldem:
+        return shortDeckWinRates;
+    case GameVariant::omaha4:
+        return omaha4WinRates;
+    case GameVariant::omaha5:
+        return omaha5WinRates;
+    case GameVariant::omaha6:
+        return omaha6WinRates;
+    }
+    return holdemWinRates;
+}
+
+} // namespace
 
 std::vector<int32_t> computeWinRates(GameFlags flags, const std::vector<Card>& board,
                                      const std::vector<std::vector<Card>>& holeLists) {
@@ -13,21 +37,7 @@ std::vector<int32_t> computeWinRates(GameFlags flags, const std::vector<Card>& b
     PlayerGroups groups(1);
     for (size_t p = 0; p < holeLists.size(); ++p) groups[0].push_back(int32_t(p));
 
-    using Enumeration =
-        GroupRates (*)(const std::vector<Card>&, CardMask, const HoleLists&, const PlayerGroups&);
-    Enumeration enumeration = holdemWinRates;
-    if (hasFlag(flags, "is_plo")) {
-        if (hasFlag(flags, "is_plo5"))
-            enumeration = omaha5WinRates;
-        else if (hasFlag(flags, "is_plo6"))
-            enumeration = omaha6WinRates;
-        else
-            enumeration = omaha4WinRates;
-    } else if (hasFlag(flags, "is_short_deck")) {
-        enumeration = shortDeckWinRates;
-    }
-
-    const GroupRates rates = enumeration(board, known, holeLists, groups);
+    const GroupRates rates = enumerationFor(gameVariantOf(flags))(board, known, holeLists, groups);
     return rates.empty() ? std::vector<int32_t>{} : rates.front();
 }
 

@@ -56,19 +56,17 @@ TEST(TwoCardWinRates, Refusals) {
 TEST(TwoCardWinRates, NeedsFiveCardsToCompleteTheBoard) {
     // 24 Hold'em players leave 4 unseen cards: refused; 23 leave 6, so six completions. The short deck
     // runs out at 16 players.
-    using Tally = ShareTally (*)(const std::vector<Card>&, CardMask, const HoleLists&, const PlayerGroups&);
     const struct {
-        Tally tally;
-        const std::vector<Card>& deck;
+        DeckRule deck;
         size_t refused;
         bool shortDeck;
-    } cases[] = {{holdemShareTally, fullDeck, 24, false}, {shortDeckShareTally, shortDeck, 16, true}};
+    } cases[] = {{DeckRule::standard, 24, false}, {DeckRule::shortDeck, 16, true}};
     for (const auto& c : cases) {
-        const HoleLists full = dealPairs(c.deck, c.refused);
-        EXPECT_FALSE(c.tally({}, knownOf({}, full), full, everyone(c.refused)).served);
-        const HoleLists served = dealPairs(c.deck, c.refused - 1);
+        const HoleLists full = dealPairs(deckOf(c.deck), c.refused);
+        EXPECT_FALSE(twoCardShareTally({}, knownOf({}, full), full, everyone(c.refused), c.deck).served);
+        const HoleLists served = dealPairs(deckOf(c.deck), c.refused - 1);
         const PlayerGroups all = everyone(c.refused - 1);
-        const ShareTally tally = c.tally({}, knownOf({}, served), served, all);
+        const ShareTally tally = twoCardShareTally({}, knownOf({}, served), served, all, c.deck);
         EXPECT_EQ(tally.completions, 6u);
         EXPECT_EQ(tally, reference::twoCardTally({}, knownOf({}, served), served, all, c.shortDeck));
     }
@@ -121,7 +119,8 @@ TEST(TwoCardWinRates, AcceptsDuplicateCards) {
               GroupRates{std::vector<int32_t>(10, 1000)});
     // A hole card also on the board counts once.
     const HoleLists onBoard = hands({"2c 7d", "Ah Ad"});
-    const auto tally = holdemShareTally(turn, knownOf(turn, onBoard), onBoard, everyone(2));
+    const auto tally =
+        twoCardShareTally(turn, knownOf(turn, onBoard), onBoard, everyone(2), DeckRule::standard);
     EXPECT_EQ(tally.completions, 45u); // 52 - 4 board - 3 distinct hole cards
     EXPECT_EQ(tally, reference::twoCardTally(turn, knownOf(turn, onBoard), onBoard, everyone(2), false));
 }
@@ -130,7 +129,7 @@ TEST(TwoCardWinRates, AcceptsDuplicateCards) {
 // ties 0.5436% against KhKd; the rates alone for AsKs against QdQc.
 TEST(TwoCardWinRates, KnownPreflopResults) {
     const HoleLists aces = hands({"Ah Ad", "Kh Kd"});
-    const ShareTally tally = holdemShareTally({}, knownOf({}, aces), aces, everyone(2));
+    const ShareTally tally = twoCardShareTally({}, knownOf({}, aces), aces, everyone(2), DeckRule::standard);
     ASSERT_TRUE(tally.served);
     EXPECT_EQ(tally.completions, 1712304u);
     EXPECT_NEAR(100.0 * tally.totals[0][0] / 1712304, 82.3648 + 0.5436 / 2, 0.0001);

@@ -110,9 +110,9 @@ inline std::vector<HolePairMasks> pairsOf(const Request& r, CardMask& known) {
 inline ShareTally fastTally(const Request& r) {
     switch (r.variant) {
     case Variant::Holdem:
-        return holdemShareTally(r.board, r.known, r.holes, r.groups);
+        return twoCardShareTally(r.board, r.known, r.holes, r.groups, DeckRule::standard);
     case Variant::ShortDeck:
-        return shortDeckShareTally(r.board, r.known, r.holes, r.groups);
+        return twoCardShareTally(r.board, r.known, r.holes, r.groups, DeckRule::shortDeck);
     default: {
         CardMask known;
         const std::vector<HolePairMasks> pairs = pairsOf(r, known);
@@ -124,9 +124,9 @@ inline ShareTally fastTally(const Request& r) {
 inline TieTally fastTies(const Request& r) {
     switch (r.variant) {
     case Variant::Holdem:
-        return holdemTieTally(r.board, r.known, r.holes, r.groups);
+        return twoCardTieTally(r.board, r.known, r.holes, r.groups, DeckRule::standard);
     case Variant::ShortDeck:
-        return shortDeckTieTally(r.board, r.known, r.holes, r.groups);
+        return twoCardTieTally(r.board, r.known, r.holes, r.groups, DeckRule::shortDeck);
     default: {
         CardMask known;
         const std::vector<HolePairMasks> pairs = pairsOf(r, known);

@@ -1,0 +1,68 @@
+// What the game flags decide, decoded once by each operation into typed rules: the flags are read here
+// and nowhere else in the engine. Only the presence of a key counts.
+//
+//   win rates (computeWinRates)          GameVariant  the game, by gameVariantOf
+//   leaders (findLeaders)                HandRule     the game and the ranking of hands
+//   outs (computeOuts, runner-runner)    OutsRule     the hands' rule and the deck the next card comes from
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "odds/DeckRule.h"
+#include "odds/GameFlags.h"
+
+namespace odds {
+
+// The game, and with it how a player's hand is made:
+//   "is_plo" present: Omaha with 5 hole cards under "is_plo5", else 6 under "is_plo6", else 4; always
+//   the 52-card deck and the standard evaluation;
+//   "is_plo" absent: two-card short-deck Hold'em under "is_short_deck", else Texas Hold'em.
+// "is_plo5" and "is_plo6" without "is_plo" count for nothing.
+enum class GameVariant : uint8_t { holdem, shortDeckHoldem, omaha4, omaha5, omaha6 };
+
+GameVariant gameVariantOf(const GameFlags& flags);
+
+// The number of hole cards a hand of the variant holds.
+constexpr size_t holeCardCount(GameVariant variant) {
+    switch (variant) {
+    case GameVariant::omaha4:
+        return 4;
+    case GameVariant::omaha5:
+        return 5;
+    case GameVariant::omaha6:
+        return 6;
+    default:
+        return 2;
+    }
+}
+
+constexpr bool isOmaha(GameVariant variant) {
+    return holeCardCount(variant) > 2;
+}
+
+// The deck the variant deals from and evaluates straights with: the short deck only in short-deck
+// Hold'em.
+constexpr DeckRule deckOfVariant(GameVariant variant) {
+    return variant == GameVariant::shortDeckHoldem ? DeckRule::shortDeck : DeckRule::standard;
+}
+
+// How the leaders of a table are found: each player's value by the variant, ranked by `ranking`, which
+// is the short deck's (a flush beats a full house) whenever "is_short_deck" is present, Omaha included.
+struct HandRule {
+    GameVariant variant = GameVariant::holdem;
+    DeckRule ranking = DeckRule::standard;
+};
+
+HandRule handRuleFor(const GameFlags& flags);
+
+// How outs are found: hands as the leaders' rule says, the next card from `candidates`, which leaves
+// out the deuces to fives whenever "is_short_deck" is present, Omaha included.
+struct OutsRule {
+    HandRule hands;
+    DeckRule candidates = DeckRule::standard;
+};
+
+OutsRule outsRuleFor(const GameFlags& flags);
+
+} // namespace odds
