@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 
+#include "SevenCardHands.h"
 #include "odds/Odds.h"
 
 using namespace odds;
@@ -12,29 +13,11 @@ using namespace odds;
 static void BM_EvaluateAllSevenCardHands(benchmark::State& state) {
     for (auto _ : state) {
         uint32_t sum = 0;
-        for (int a = 0; a < 52; ++a) {
-            const CardMask ma = CardMask{1} << a;
-            for (int b = a + 1; b < 52; ++b) {
-                const CardMask mb = ma | CardMask{1} << b;
-                for (int c = b + 1; c < 52; ++c) {
-                    const CardMask mc = mb | CardMask{1} << c;
-                    for (int d = c + 1; d < 52; ++d) {
-                        const CardMask md = mc | CardMask{1} << d;
-                        for (int e = d + 1; e < 52; ++e) {
-                            const CardMask me = md | CardMask{1} << e;
-                            for (int f = e + 1; f < 52; ++f) {
-                                const CardMask mf = me | CardMask{1} << f;
-                                for (int g = f + 1; g < 52; ++g)
-                                    sum += uint32_t(evaluateStandardHand(mf | CardMask{1} << g).value);
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        oddstest::forEachSevenCardHand(
+            [&](CardMask hand) { sum += uint32_t(evaluateStandardHand(hand).value); });
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * 133784560LL);
+    state.SetItemsProcessed(state.iterations() * oddstest::sevenCardHandCount);
 }
 BENCHMARK(BM_EvaluateAllSevenCardHands)->Unit(benchmark::kMillisecond);
 

@@ -4,20 +4,14 @@
 
 #include <string>
 
+#include "CardText.h"
 #include "odds/Odds.h"
 
 using namespace odds;
+using oddstest::cardsOf;
+using oddstest::playersOf;
 
 namespace {
-
-// "As Kh 2c": rank character then suit letter (s, h, d, c are suits 0..3).
-std::vector<Card> cardsOf(const std::string& text) {
-    const std::string ranks = "23456789TJQKA", suits = "shdc";
-    std::vector<Card> cards;
-    for (size_t i = 0; i + 1 < text.size(); i += 3)
-        cards.push_back(Card(uint8_t(ranks.find(text[i])), uint8_t(suits.find(text[i + 1]))));
-    return cards;
-}
 
 struct Table {
     GameFlags flags;
@@ -28,19 +22,19 @@ struct Table {
 
 // Heads-up Hold'em: jack-deuce offsuit against a set of kings, dead on this flop.
 Table holdemHeadsUp() {
-    return {{}, cardsOf("Kc 8h 4s"), {{cardsOf("2d Jc"), 1}, {cardsOf("Ks Kd"), 2}}, 1};
+    return {{}, cardsOf("Kc 8h 4s"), playersOf({{1, "2d Jc"}, {2, "Ks Kd"}}), 1};
 }
 
 // Six-card Omaha, six players: the last one holds the royal flush, so the first is drawing dead.
 Table omaha6SixPlayers() {
     return {{{"is_plo", true}, {"is_plo6", true}},
             cardsOf("As Ks Qs"),
-            {{cardsOf("2h 3h 4d 5d 7c 8c"), 1},
-             {cardsOf("2c 3c 4h 5h 7d 8d"), 2},
-             {cardsOf("2d 3d 4c 5c 7h 8h"), 3},
-             {cardsOf("2s 3s 4s 5s 7s 8s"), 4},
-             {cardsOf("6h 6s 9c 9s Ac Kc"), 5},
-             {cardsOf("Js Ts 9h 9d 6c 6d"), 6}},
+            playersOf({{1, "2h 3h 4d 5d 7c 8c"},
+                       {2, "2c 3c 4h 5h 7d 8d"},
+                       {3, "2d 3d 4c 5c 7h 8h"},
+                       {4, "2s 3s 4s 5s 7s 8s"},
+                       {5, "6h 6s 9c 9s Ac Kc"},
+                       {6, "Js Ts 9h 9d 6c 6d"}}),
             1};
 }
 

@@ -3,26 +3,17 @@
 
 #include <string>
 
+#include "CardText.h"
 #include "odds/Odds.h"
 
 using namespace odds;
 
 namespace {
 
-// "As Kh": rank character then suit letter (s, h, d, c = suits 0..3).
-std::vector<Card> cards(const std::string& text) {
-    const std::string ranks = "23456789TJQKA", suits = "shdc";
-    std::vector<Card> out;
-    for (size_t i = 0; i + 1 < text.size(); i += 3)
-        out.push_back(Card(uint8_t(ranks.find(text[i])), uint8_t(suits.find(text[i + 1]))));
-    return out;
-}
-
 void BM_ComputeWinRates(benchmark::State& state, const GameFlags& flags, const std::string& board,
                         const std::vector<std::string>& holes) {
-    std::vector<std::vector<Card>> holeLists;
-    for (const std::string& h : holes) holeLists.push_back(cards(h));
-    const std::vector<Card> boardCards = cards(board);
+    const HoleLists holeLists = oddstest::hands(holes);
+    const std::vector<Card> boardCards = oddstest::cardsOf(board);
     for (auto _ : state) benchmark::DoNotOptimize(computeWinRates(flags, boardCards, holeLists));
 }
 
@@ -48,48 +39,47 @@ const std::vector<std::string> omahaNine{"As Ah Ks Kh", "Jd Td 9c 8c", "7s 6s 5h
                                          "Qd Qc 3s 2s", "Ad Kd 8h 7h", "Tc 9d 6c 5c",
                                          "Js Ts 9h 8d", "Qs Qh 4d 3d", "Ac Kc 2h 2d"};
 
-} // namespace
+// The requests, by name: flags, board and hole lists. Before the flop in milliseconds, on the flop in
+// microseconds.
+struct Request {
+    const char* name;
+    const GameFlags& flags;
+    const char* board;
+    std::vector<std::string> holes;
+};
 
-BENCHMARK_CAPTURE(BM_ComputeWinRates, HoldemHeadsUpPreflop_AAvsKK, holdem, "", {"Ah Ad", "Kh Kd"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, HoldemHeadsUpPreflop_AKsvsQQ, holdem, "", {"As Ks", "Qd Qc"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, HoldemThreePlayersPreflop, holdem, "", {"As Ks", "Qd Qc", "7h 6h"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, HoldemThreePlayersPreflop_AAvsKKvsQQ, holdem, "", holdemThree)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, HoldemSixPlayersPreflop, holdem, "", holdemSix)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, HoldemNinePlayersPreflop, holdem, "", holdemNine)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, HoldemHeadsUpFlop, holdem, "2h 7d Ts", {"As Ks", "Qd Qc"})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, ShortDeckHeadsUpPreflop, shortDeckGame, "", {"As Ks", "Qd Qc"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, ShortDeckThreePlayersPreflop, shortDeckGame, "", shortDeckThree)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, ShortDeckSixPlayersPreflop, shortDeckGame, "", shortDeckSix)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, ShortDeckNinePlayersPreflop, shortDeckGame, "", shortDeckNine)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, Omaha4HeadsUpPreflop, omaha4, "", {"As Ah Ks Kh", "Jd Td 9c 8c"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, Omaha5HeadsUpPreflop, omaha5, "", {"As Ah Ks Kh 7d", "Jd Td 9c 8c 2s"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, Omaha6HeadsUpPreflop, omaha6, "",
-                  {"As Ah Ks Kh 7d 6d", "Jd Td 9c 8c 2s 3h"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, Omaha4ThreePlayersPreflop, omaha4, "", omahaThree)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, Omaha4SixPlayersPreflop, omaha4, "", omahaSix)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, Omaha4NinePlayersPreflop, omaha4, "", omahaNine)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, Omaha5ThreePlayersPreflop, omaha5, "",
-                  {"As Ah Ks Kh 7d", "Jd Td 9c 8c 2s", "7s 6s 5h 4h Qc"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, Omaha6ThreePlayersPreflop, omaha6, "",
-                  {"As Ah Ks Kh 7d 6d", "Jd Td 9c 8c 2s 3h", "7s 6s 5h 4h Qc Jc"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ComputeWinRates, Omaha4HeadsUpFlop, omaha4, "2h 7d Ts", {"As Ah Ks Kh", "Jd Td 9c 8c"})
-    ->Unit(benchmark::kMicrosecond);
+const Request requests[] = {
+    {"HoldemHeadsUpPreflop_AAvsKK", holdem, "", {"Ah Ad", "Kh Kd"}},
+    {"HoldemHeadsUpPreflop_AKsvsQQ", holdem, "", {"As Ks", "Qd Qc"}},
+    {"HoldemThreePlayersPreflop", holdem, "", {"As Ks", "Qd Qc", "7h 6h"}},
+    {"HoldemThreePlayersPreflop_AAvsKKvsQQ", holdem, "", holdemThree},
+    {"HoldemSixPlayersPreflop", holdem, "", holdemSix},
+    {"HoldemNinePlayersPreflop", holdem, "", holdemNine},
+    {"HoldemHeadsUpFlop", holdem, "2h 7d Ts", {"As Ks", "Qd Qc"}},
+    {"ShortDeckHeadsUpPreflop", shortDeckGame, "", {"As Ks", "Qd Qc"}},
+    {"ShortDeckThreePlayersPreflop", shortDeckGame, "", shortDeckThree},
+    {"ShortDeckSixPlayersPreflop", shortDeckGame, "", shortDeckSix},
+    {"ShortDeckNinePlayersPreflop", shortDeckGame, "", shortDeckNine},
+    {"Omaha4HeadsUpPreflop", omaha4, "", {"As Ah Ks Kh", "Jd Td 9c 8c"}},
+    {"Omaha5HeadsUpPreflop", omaha5, "", {"As Ah Ks Kh 7d", "Jd Td 9c 8c 2s"}},
+    {"Omaha6HeadsUpPreflop", omaha6, "", {"As Ah Ks Kh 7d 6d", "Jd Td 9c 8c 2s 3h"}},
+    {"Omaha4ThreePlayersPreflop", omaha4, "", omahaThree},
+    {"Omaha4SixPlayersPreflop", omaha4, "", omahaSix},
+    {"Omaha4NinePlayersPreflop", omaha4, "", omahaNine},
+    {"Omaha5ThreePlayersPreflop", omaha5, "", {"As Ah Ks Kh 7d", "Jd Td 9c 8c 2s", "7s 6s 5h 4h Qc"}},
+    {"Omaha6ThreePlayersPreflop",
+     omaha6,
+     "",
+     {"As Ah Ks Kh 7d 6d", "Jd Td 9c 8c 2s 3h", "7s 6s 5h 4h Qc Jc"}},
+    {"Omaha4HeadsUpFlop", omaha4, "2h 7d Ts", {"As Ah Ks Kh", "Jd Td 9c 8c"}},
+};
+
+[[maybe_unused]] const bool registered = [] {
+    for (const Request& r : requests)
+        benchmark::RegisterBenchmark((std::string("BM_ComputeWinRates/") + r.name).c_str(),
+                                     BM_ComputeWinRates, r.flags, r.board, r.holes)
+            ->Unit(*r.board ? benchmark::kMicrosecond : benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace

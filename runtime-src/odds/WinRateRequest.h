@@ -27,6 +27,9 @@ using PlayerGroups = std::vector<std::vector<int32_t>>;
 using GroupRates = std::vector<std::vector<int32_t>>;
 // Running totals of one enumeration, shaped like playerGroups: one sum of shares per member position.
 using ShareTotals = std::vector<std::vector<double>>;
+// What every win-rate enumeration is (holdemWinRates, omaha4WinRates, ...).
+using WinRateEnumeration = GroupRates (*)(const std::vector<Card>& board, CardMask knownMask,
+                                          const HoleLists& holeLists, const PlayerGroups& playerGroups);
 
 // Shares one completion of the board within every group: the members with the best value under the
 // ranking (see DeckRule.h) each get 1/k of it, k being how many tie. values holds one HandValue per

@@ -8,10 +8,8 @@ namespace odds {
 
 namespace {
 
-using Enumeration = GroupRates (*)(const std::vector<Card>&, CardMask, const HoleLists&, const PlayerGroups&);
-
 // The enumeration that serves the game.
-Enumeration enumerationFor(GameVariant variant) {
+WinRateEnumeration enumerationFor(GameVariant variant) {
     switch (variant) {
     case GameVariant::holdem:
         return holdemWinRates;

@@ -2,34 +2,14 @@
 
 #include <random>
 
+#include "CardText.h"
 #include "ReferenceEvaluator.h"
 #include "odds/Odds.h"
 
 using namespace odds;
 
-namespace {
-
-// Card index from a rank character and a suit number: "A" of suit 2 etc.
-int rankOf(char r) {
-    const std::string order = "23456789TJQKA";
-    return int(order.find(r));
-}
-
-// "As Kh 2c": rank character then suit letter (s, h, d, c = suits 0..3).
-CardMask maskOf(const std::string& text) {
-    const std::string suits = "shdc";
-    CardMask m = 0;
-    for (size_t i = 0; i + 1 < text.size(); i += 3) m |= CardMask{1} << (suits.find(text[i + 1]) * 13 + rankOf(text[i]));
-    return m;
-}
-
-RankMask ranks(const std::string& rs) {
-    RankMask m = 0;
-    for (char r : rs) m |= 1u << rankOf(r);
-    return m;
-}
-
-} // namespace
+using oddstest::maskOf;
+using oddstest::ranksOf;
 
 TEST(EvaluateHand, EdgeCases) {
     const struct {
@@ -45,26 +25,26 @@ TEST(EvaluateHand, EdgeCases) {
         {"6s 7s 8s 9s Ts Jh Qh", false, makeHandValue(StraightFlush, 8, 0, 0)},
         {"Ah 6s 7d 8c 9h", true, makeHandValue(Straight, 7, 0, 0)},
         {"Th Js Qd Kc Ah", true, makeHandValue(Straight, 12, 0, 0)},
-        {"Ah 6s 7d 8c 9h", false, makeHandValue(HighCard, 0, 0, ranks("A6789"))},
-        {"5h 6s 7d 8c 9h Ts", true, makeHandValue(HighCard, 0, 0, ranks("6789T"))},
+        {"Ah 6s 7d 8c 9h", false, makeHandValue(HighCard, 0, 0, ranksOf("A6789"))},
+        {"5h 6s 7d 8c 9h Ts", true, makeHandValue(HighCard, 0, 0, ranksOf("6789T"))},
         {"5h 6s 7d 8c 9h Ts", false, makeHandValue(Straight, 8, 0, 0)},
-        {"Ah As Kh Ks Qh Qs Jd", false, makeHandValue(TwoPair, 12, 11, ranks("Q"))},
+        {"Ah As Kh Ks Qh Qs Jd", false, makeHandValue(TwoPair, 12, 11, ranksOf("Q"))},
         {"Kh Ks Kd 5h 5s 5d 2c", false, makeHandValue(FullHouse, 11, 3, 0)},
         {"Kh Ks Kd 5h 5s 9d 9c", false, makeHandValue(FullHouse, 11, 7, 0)},
-        {"Kh Ks Kd Kc 5h 5s 5d", false, makeHandValue(FourOfAKind, 11, 0, ranks("5"))},
+        {"Kh Ks Kd Kc 5h 5s 5d", false, makeHandValue(FourOfAKind, 11, 0, ranksOf("5"))},
         {"Kh Ks Kd Kc", false, makeHandValue(FourOfAKind, 11, 0, 0)},
         {"Ah As", false, makeHandValue(OnePair, 12, 0, 0)},
-        {"Ah Ks", false, makeHandValue(HighCard, 0, 0, ranks("AK"))},
+        {"Ah Ks", false, makeHandValue(HighCard, 0, 0, ranksOf("AK"))},
         {"Ah Ad", false, makeHandValue(OnePair, 12, 0, 0)},
-        {"Ah Ad Ac 7s", false, makeHandValue(ThreeOfAKind, 12, 0, ranks("7"))},
+        {"Ah Ad Ac 7s", false, makeHandValue(ThreeOfAKind, 12, 0, ranksOf("7"))},
         {"Ah Ad Kc Ks", false, makeHandValue(TwoPair, 12, 11, 0)},
         // Eight cards: the flush suit ends the evaluation before the four aces are seen.
-        {"Ah As Ad Ac 2h 5h 7h 9h", false, makeHandValue(Flush, 0, 0, ranks("A9752"))},
+        {"Ah As Ad Ac 2h 5h 7h 9h", false, makeHandValue(Flush, 0, 0, ranksOf("A9752"))},
         {"Kh Ks Kd Qh Qs Qd 2h 2s", false, makeHandValue(FullHouse, 11, 0, 0)},
         // The short-deck flag changes straights only.
         {"Kh Ks Kd 5h 5s", true, makeHandValue(FullHouse, 11, 3, 0)},
         {"Kh Ks Kd 5h 5s", false, makeHandValue(FullHouse, 11, 3, 0)},
-        {"Ah 6h 7h 8h 9h", false, makeHandValue(Flush, 0, 0, ranks("A6789"))},
+        {"Ah 6h 7h 8h 9h", false, makeHandValue(Flush, 0, 0, ranksOf("A6789"))},
         {"Ah 6h 7h 8h 9h", true, makeHandValue(StraightFlush, 7, 0, 0)},
     };
     for (const auto& c : cases)

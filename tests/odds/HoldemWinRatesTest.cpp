@@ -1,32 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "CardText.h"
+#include "WinRateRequests.h"
 #include "WinRatesReference.h"
 #include "odds/Odds.h"
 
 using namespace odds;
-using cardtext::cardsOf;
-using cardtext::hands;
-using cardtext::knownOf;
-
-namespace {
-
-using Enumeration = GroupRates (*)(const std::vector<Card>&, CardMask, const HoleLists&, const PlayerGroups&);
-
-// The first n distinct pairs of a deck, so that n players leave 52 - 2n (or 36 - 2n) cards.
-HoleLists dealPairs(const std::vector<Card>& deck, size_t n) {
-    HoleLists holes;
-    for (size_t p = 0; p < n; ++p) holes.push_back({deck[2 * p], deck[2 * p + 1]});
-    return holes;
-}
-
-PlayerGroups everyone(size_t n) {
-    PlayerGroups g(1);
-    for (size_t p = 0; p < n; ++p) g[0].push_back(int32_t(p));
-    return g;
-}
-
-} // namespace
+using oddstest::cardsOf;
+using oddstest::dealHands;
+using oddstest::everyone;
+using oddstest::hands;
+using oddstest::knownOf;
+using oddstest::RatesExample;
+using oddstest::ratesOf;
 
 TEST(TwoCardWinRates, Refusals) {
     const HoleLists two = hands({"Ah Ad", "Kh Kd"});
@@ -48,7 +34,7 @@ TEST(TwoCardWinRates, Refusals) {
         {"one hole card", flop, hands({"Ah Ad", "Kh"}), {{0, 1}}},
         {"three hole cards", flop, hands({"Ah Ad 3c", "Kh Kd"}), {{0, 1}}},
     };
-    for (Enumeration f : {holdemWinRates, shortDeckWinRates})
+    for (WinRateEnumeration f : {holdemWinRates, shortDeckWinRates})
         for (const auto& c : cases)
             EXPECT_TRUE(f(c.board, knownOf(c.board, c.holes), c.holes, c.groups).empty()) << c.name;
 }
@@ -62,9 +48,9 @@ TEST(TwoCardWinRates, NeedsFiveCardsToCompleteTheBoard) {
         bool shortDeck;
     } cases[] = {{DeckRule::standard, 24, false}, {DeckRule::shortDeck, 16, true}};
     for (const auto& c : cases) {
-        const HoleLists full = dealPairs(deckOf(c.deck), c.refused);
+        const HoleLists full = dealHands(deckOf(c.deck), c.refused, 2);
         EXPECT_FALSE(twoCardShareTally({}, knownOf({}, full), full, everyone(c.refused), c.deck).served);
-        const HoleLists served = dealPairs(deckOf(c.deck), c.refused - 1);
+        const HoleLists served = dealHands(deckOf(c.deck), c.refused - 1, 2);
         const PlayerGroups all = everyone(c.refused - 1);
         const ShareTally tally = twoCardShareTally({}, knownOf({}, served), served, all, c.deck);
         EXPECT_EQ(tally.completions, 6u);
@@ -73,13 +59,7 @@ TEST(TwoCardWinRates, NeedsFiveCardsToCompleteTheBoard) {
 }
 
 TEST(TwoCardWinRates, EdgeExamples) {
-    const struct {
-        const char* name;
-        Enumeration f;
-        const char* board;
-        std::vector<std::string> holes;
-        std::vector<int32_t> expected;
-    } cases[] = {
+    const RatesExample cases[] = {
         {"one player wins everything", holdemWinRates, "", {"7c 2d"}, {10000}},
         {"one player, short deck", shortDeckWinRates, "6c 9d Ks", {"7c 8d"}, {10000}},
         // The river can only complete A-K-Q-J-T on the board or pair it; nobody makes a flush.
@@ -101,13 +81,8 @@ TEST(TwoCardWinRates, EdgeExamples) {
          {9643, 357}},
         {"Hold'em: full house over flush", holdemWinRates, "Kh Qh 9h Ks", {"Ah Th", "Kd Qd"}, {227, 9773}},
     };
-    for (const auto& c : cases) {
-        const std::vector<Card> board = cardsOf(c.board);
-        const HoleLists holes = hands(c.holes);
-        const GroupRates rates = c.f(board, knownOf(board, holes), holes, everyone(holes.size()));
-        ASSERT_EQ(rates.size(), 1u) << c.name;
-        EXPECT_EQ(rates[0], c.expected) << c.name;
-    }
+    for (const RatesExample& c : cases)
+        EXPECT_EQ(ratesOf(c.enumeration, c.board, c.holes), GroupRates{c.expected}) << c.name;
 }
 
 TEST(TwoCardWinRates, AcceptsDuplicateCards) {

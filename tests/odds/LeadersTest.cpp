@@ -8,7 +8,8 @@
 #include "odds/Odds.h"
 
 using namespace odds;
-using cardtext::cardsOf;
+using oddstest::cardsOf;
+using oddstest::playersOf;
 
 namespace {
 
@@ -16,12 +17,6 @@ const GameFlags holdem = {};
 const GameFlags shortDeckGame = {{"is_short_deck", true}};
 const GameFlags omaha = {{"is_plo", true}};
 const GameFlags omahaShortDeck = {{"is_plo", true}, {"is_short_deck", true}};
-
-std::vector<PlayerHand> playersOf(const std::vector<std::pair<int64_t, const char*>>& seats) {
-    std::vector<PlayerHand> players;
-    for (const auto& [uid, hole] : seats) players.push_back(PlayerHand{cardsOf(hole), uid});
-    return players;
-}
 
 std::vector<int64_t> sorted(std::vector<int64_t> v) {
     std::sort(v.begin(), v.end());

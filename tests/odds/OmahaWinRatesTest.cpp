@@ -1,36 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "CardText.h"
+#include "WinRateRequests.h"
 #include "WinRatesReference.h"
 #include "odds/Odds.h"
 
 using namespace odds;
-using cardtext::cardsOf;
-using cardtext::hands;
-using cardtext::knownOf;
-
-namespace {
-
-using Enumeration = GroupRates (*)(const std::vector<Card>&, CardMask, const HoleLists&, const PlayerGroups&);
-
-PlayerGroups everyone(size_t n) {
-    PlayerGroups g(1);
-    for (size_t p = 0; p < n; ++p) g[0].push_back(int32_t(p));
-    return g;
-}
-
-GroupRates rates(Enumeration f, const std::string& board, const std::vector<std::string>& holes) {
-    const std::vector<Card> b = cardsOf(board);
-    const HoleLists h = hands(holes);
-    return f(b, knownOf(b, h), h, everyone(h.size()));
-}
-
-} // namespace
+using oddstest::cardsOf;
+using oddstest::dealHands;
+using oddstest::everyone;
+using oddstest::hands;
+using oddstest::knownOf;
+using oddstest::RatesExample;
+using oddstest::ratesOf;
 
 TEST(OmahaWinRates, Refusals) {
     const struct {
         const char* name;
-        Enumeration f;
+        WinRateEnumeration f;
         const char* board;
         std::vector<std::string> holes;
     } cases[] = {
@@ -42,7 +29,7 @@ TEST(OmahaWinRates, Refusals) {
         {"five hole cards in four-card Omaha", omaha4WinRates, "", {"Ah Ad Kh Kd 3c", "Qs Js Ts 9s"}},
         {"six hole cards in five-card Omaha", omaha5WinRates, "", {"Ah Ad Kh Kd 3c 4c"}},
     };
-    for (const auto& c : cases) EXPECT_TRUE(rates(c.f, c.board, c.holes).empty()) << c.name;
+    for (const auto& c : cases) EXPECT_TRUE(ratesOf(c.f, c.board, c.holes).empty()) << c.name;
 
     const std::vector<Card> flop = cardsOf("2c 7s 9h");
     const HoleLists two = hands({"Ah Ad Kh Kd", "Qs Js Ts 9s"});
@@ -53,9 +40,7 @@ TEST(OmahaWinRates, Refusals) {
 
 TEST(OmahaWinRates, NeedsFiveCardsToCompleteTheBoard) {
     // Twelve four-card hands leave 4 cards: refused. Eleven leave 8: C(8, 5) = 56 boards.
-    HoleLists holes;
-    for (size_t p = 0; p < 12; ++p)
-        holes.push_back({fullDeck[4 * p], fullDeck[4 * p + 1], fullDeck[4 * p + 2], fullDeck[4 * p + 3]});
+    HoleLists holes = dealHands(fullDeck, 12, 4);
     EXPECT_TRUE(omaha4WinRates({}, knownOf({}, holes), holes, everyone(12)).empty());
     holes.pop_back();
     std::vector<HolePairMasks> pairs;
@@ -66,13 +51,7 @@ TEST(OmahaWinRates, NeedsFiveCardsToCompleteTheBoard) {
 }
 
 TEST(OmahaWinRates, EdgeExamples) {
-    const struct {
-        const char* name;
-        Enumeration f;
-        const char* board;
-        std::vector<std::string> holes;
-        std::vector<int32_t> expected;
-    } cases[] = {
+    const RatesExample cases[] = {
         {"one player wins everything", omaha4WinRates, "", {"As Ah Ks Kh"}, {10000}},
         // The same four ranks, one card of each suit per hand: no flush, equal values on every board.
         {"two tie on every board", omaha4WinRates, "", {"As Kh Qd Jc", "Ah Kd Qc Js"}, {5000, 5000}},
@@ -98,11 +77,8 @@ TEST(OmahaWinRates, EdgeExamples) {
           "5s 9d Jd 4c Kh", "8s 5c Td 8h 7c", "Th 2s 8d 8c Qd", "7s Ah 9c 5d 4h"},
          {0, 1667, 0, 0, 1667, 0, 0, 6667, 0}},
     };
-    for (const auto& c : cases) {
-        const GroupRates r = rates(c.f, c.board, c.holes);
-        ASSERT_EQ(r.size(), 1u) << c.name;
-        EXPECT_EQ(r[0], c.expected) << c.name;
-    }
+    for (const RatesExample& c : cases)
+        EXPECT_EQ(ratesOf(c.enumeration, c.board, c.holes), GroupRates{c.expected}) << c.name;
 }
 
 TEST(OmahaWinRates, SharedCardsAndEmptyPairLists) {

@@ -11,19 +11,14 @@
 #include "odds/Odds.h"
 
 using namespace odds;
-using cardtext::cardsOf;
-using cardtext::codeOf;
+using oddstest::cardsOf;
+using oddstest::codeOf;
+using oddstest::playersOf;
 
 namespace {
 
 const GameFlags holdem = {};
 const GameFlags omaha = {{"is_plo", true}};
-
-std::vector<PlayerHand> playersOf(const std::vector<std::pair<int64_t, const char*>>& seats) {
-    std::vector<PlayerHand> players;
-    for (const auto& [uid, hole] : seats) players.push_back(PlayerHand{cardsOf(hole), uid});
-    return players;
-}
 
 // An outs map in uid order, each record as one line of text, so that failures show the difference.
 std::map<int64_t, std::string> describe(const OutsMap& outs) {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "CardText.h"
+#include "WinRateRequests.h"
 #include "odds/Odds.h"
 
 using namespace odds;
@@ -87,11 +88,9 @@ TEST(CompletionCount, FollowsTheBoard) {
 // Every enumeration adds the board and the hole cards to the known cards itself: called with an empty
 // known mask it gives, to the last unit, the rates it gives with them in the mask.
 TEST(WinRateRequest, EnumerationsAddTheBoardAndTheHoleCardsToTheKnownCards) {
-    using Enumeration =
-        GroupRates (*)(const std::vector<Card>&, CardMask, const HoleLists&, const PlayerGroups&);
     const struct {
         const char* name;
-        Enumeration enumeration;
+        WinRateEnumeration enumeration;
         std::vector<std::string> holes;
     } variants[] = {
         {"hold'em", holdemWinRates, {"As Kd", "Qh Qc", "7s 2d"}},
@@ -103,14 +102,13 @@ TEST(WinRateRequest, EnumerationsAddTheBoardAndTheHoleCardsToTheKnownCards) {
     const std::vector<std::string> boards = {"", "Ac Kh 8s", "Ac Kh 8s 6s"};
     for (const auto& variant : variants) {
         for (const std::string& boardText : boards) {
-            const std::vector<Card> board = cardtext::cardsOf(boardText);
+            const std::vector<Card> board = oddstest::cardsOf(boardText);
             for (size_t players = 2; players <= 3; ++players) {
-                const HoleLists holes = cardtext::hands(
+                const HoleLists holes = oddstest::hands(
                     std::vector<std::string>(variant.holes.begin(), variant.holes.begin() + players));
-                PlayerGroups groups(1);
-                for (size_t p = 0; p < players; ++p) groups[0].push_back(int32_t(p));
+                const PlayerGroups groups = oddstest::everyone(players);
                 const GroupRates withCards =
-                    variant.enumeration(board, cardtext::knownOf(board, holes), holes, groups);
+                    variant.enumeration(board, oddstest::knownOf(board, holes), holes, groups);
                 ASSERT_EQ(withCards.size(), 1u) << variant.name << " [" << boardText << "] " << players;
                 EXPECT_EQ(variant.enumeration(board, 0, holes, groups), withCards)
                     << variant.name << " [" << boardText << "] " << players;

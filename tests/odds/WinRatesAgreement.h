@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "WinRateRequests.h"
 #include "WinRatesReference.h"
 #include "odds/Odds.h"
 
@@ -41,58 +42,48 @@ namespace agreement {
 
 using namespace odds;
 
-enum class Variant { Holdem, ShortDeck, Omaha4, Omaha5, Omaha6 };
-
 struct Request {
-    Variant variant;
+    GameVariant variant;
     std::vector<Card> board;
     CardMask known = 0;
     HoleLists holes;
     PlayerGroups groups;
 };
 
-inline size_t holeCount(Variant v) {
-    switch (v) {
-    case Variant::Omaha4:
-        return 4;
-    case Variant::Omaha5:
-        return 5;
-    case Variant::Omaha6:
-        return 6;
-    default:
-        return 2;
-    }
+// The most players the variant's deck seats with a board of boardSize cards and five cards to spare, up
+// to nine.
+inline size_t mostPlayers(GameVariant v, size_t boardSize) {
+    return std::min<size_t>(9, (deckOf(deckOfVariant(v)).size() - boardSize - 5) / holeCardCount(v));
 }
 
 // A request with `players` players and at most `maxUnseen` unseen cards (dead cards in the known mask
 // make up the rest). Now and then a hole card repeats another card, or lies outside the deck.
-inline Request randomRequest(std::mt19937_64& rng, Variant v, size_t boardSize, size_t players,
+inline Request randomRequest(std::mt19937_64& rng, GameVariant v, size_t boardSize, size_t players,
                              size_t maxUnseen, bool oddGroups) {
     Request r{v, {}, 0, {}, {}};
-    std::vector<Card> deck = v == Variant::ShortDeck ? shortDeck : fullDeck;
+    std::vector<Card> deck = deckOf(deckOfVariant(v));
     std::shuffle(deck.begin(), deck.end(), rng);
     size_t next = 0;
     for (size_t i = 0; i < boardSize; ++i) r.board.push_back(deck[next++]);
-    const size_t n = holeCount(v);
+    const size_t n = holeCardCount(v);
     for (size_t p = 0; p < players; ++p) {
         std::vector<Card>& h = r.holes.emplace_back();
         for (size_t i = 0; i < n; ++i) h.push_back(deck[next++]);
         if (rng() % 16 == 0) h[rng() % n] = deck[rng() % next]; // a card someone else holds too
         if (rng() % 32 == 0) h[rng() % n] = Card::fromIndex(uint8_t(52 + rng() % 20));
     }
-    r.known = cardsMask(r.board);
-    for (const auto& h : r.holes) r.known |= cardsMask(h);
+    r.known = oddstest::knownOf(r.board, r.holes);
     while (deck.size() - next > maxUnseen) r.known |= cardMask(deck[next++]);
 
-    const size_t groupCount = oddGroups ? 1 + rng() % 3 : 1;
+    if (!oddGroups) {
+        r.groups = oddstest::everyone(players);
+        return r;
+    }
+    const size_t groupCount = 1 + rng() % 3;
     for (size_t g = 0; g < groupCount; ++g) {
         std::vector<int32_t>& members = r.groups.emplace_back();
-        if (!oddGroups) {
-            for (size_t p = 0; p < players; ++p) members.push_back(int32_t(p));
-        } else {
-            const size_t size = 1 + rng() % 4;
-            for (size_t m = 0; m < size; ++m) members.push_back(int32_t(rng() % players));
-        }
+        const size_t size = 1 + rng() % 4;
+        for (size_t m = 0; m < size; ++m) members.push_back(int32_t(rng() % players));
     }
     return r;
 }
@@ -107,43 +98,36 @@ inline std::vector<HolePairMasks> pairsOf(const Request& r, CardMask& known) {
     return pairs;
 }
 
-inline ShareTally fastTally(const Request& r) {
-    switch (r.variant) {
-    case Variant::Holdem:
-        return twoCardShareTally(r.board, r.known, r.holes, r.groups, DeckRule::standard);
-    case Variant::ShortDeck:
-        return twoCardShareTally(r.board, r.known, r.holes, r.groups, DeckRule::shortDeck);
-    default: {
-        CardMask known;
-        const std::vector<HolePairMasks> pairs = pairsOf(r, known);
-        return omahaShareTally(r.board, known, pairs, r.groups);
-    }
-    }
+// One of the engine's tallies of the request: `twoCard` in the two-card games, `omaha` with the players'
+// hole pairs in Omaha.
+template <class Tally>
+Tally engineTally(const Request& r,
+                  Tally (*twoCard)(const std::vector<Card>&, CardMask, const HoleLists&, const PlayerGroups&,
+                                   DeckRule),
+                  Tally (*omaha)(const std::vector<Card>&, CardMask, const std::vector<HolePairMasks>&,
+                                 const PlayerGroups&)) {
+    if (!isOmaha(r.variant)) return twoCard(r.board, r.known, r.holes, r.groups, deckOfVariant(r.variant));
+    CardMask known;
+    const std::vector<HolePairMasks> pairs = pairsOf(r, known);
+    return omaha(r.board, known, pairs, r.groups);
 }
 
+inline ShareTally fastTally(const Request& r) {
+    return engineTally(r, twoCardShareTally, omahaShareTally);
+}
 inline TieTally fastTies(const Request& r) {
-    switch (r.variant) {
-    case Variant::Holdem:
-        return twoCardTieTally(r.board, r.known, r.holes, r.groups, DeckRule::standard);
-    case Variant::ShortDeck:
-        return twoCardTieTally(r.board, r.known, r.holes, r.groups, DeckRule::shortDeck);
-    default: {
-        CardMask known;
-        const std::vector<HolePairMasks> pairs = pairsOf(r, known);
-        return omahaTieTally(r.board, known, pairs, r.groups);
-    }
-    }
+    return engineTally(r, twoCardTieTally, omahaTieTally);
 }
 
 inline GroupRates fastRates(const Request& r) {
     switch (r.variant) {
-    case Variant::Holdem:
+    case GameVariant::holdem:
         return holdemWinRates(r.board, r.known, r.holes, r.groups);
-    case Variant::ShortDeck:
+    case GameVariant::shortDeckHoldem:
         return shortDeckWinRates(r.board, r.known, r.holes, r.groups);
-    case Variant::Omaha4:
+    case GameVariant::omaha4:
         return omaha4WinRates(r.board, r.known, r.holes, r.groups);
-    case Variant::Omaha5:
+    case GameVariant::omaha5:
         return omaha5WinRates(r.board, r.known, r.holes, r.groups);
     default:
         return omaha6WinRates(r.board, r.known, r.holes, r.groups);
@@ -151,10 +135,10 @@ inline GroupRates fastRates(const Request& r) {
 }
 
 inline reference::Outcome referenceOutcome(const Request& r) {
-    if (r.variant == Variant::Holdem || r.variant == Variant::ShortDeck)
+    if (!isOmaha(r.variant))
         return reference::twoCardOutcome(r.board, r.known, r.holes, r.groups,
-                                         r.variant == Variant::ShortDeck);
-    return reference::omahaOutcome(holeCount(r.variant), r.board, r.known, r.holes, r.groups);
+                                         r.variant == GameVariant::shortDeckHoldem);
+    return reference::omahaOutcome(holeCardCount(r.variant), r.board, r.known, r.holes, r.groups);
 }
 
 inline bool counted(const PlayerGroups& groups) {

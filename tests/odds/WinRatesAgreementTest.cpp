@@ -1,5 +1,7 @@
 #include "WinRatesAgreement.h"
+
 #include "CardText.h"
+#include "WinRateRequests.h"
 
 #include <numeric>
 #include <optional>
@@ -8,15 +10,9 @@ using namespace agreement;
 
 namespace {
 
-const Variant variants[] = {Variant::Holdem, Variant::ShortDeck, Variant::Omaha4, Variant::Omaha5,
-                            Variant::Omaha6};
+const GameVariant variants[] = {GameVariant::holdem, GameVariant::shortDeckHoldem, GameVariant::omaha4,
+                                GameVariant::omaha5, GameVariant::omaha6};
 const char* names[] = {"holdem", "short deck", "omaha4", "omaha5", "omaha6"};
-
-// The most players a variant's deck can seat with a board of boardSize cards and five cards to spare.
-size_t mostPlayers(Variant v, size_t boardSize) {
-    const size_t deck = v == Variant::ShortDeck ? 36 : 52;
-    return std::min<size_t>(9, (deck - boardSize - 5) / holeCount(v));
-}
 
 } // namespace
 
@@ -77,37 +73,33 @@ bool exactlyOnAHalf(const std::vector<int64_t>& ties, uint64_t completions) {
 // hands stays just below 687.5 and their rate is 687, where rounding the exact value would give 688.
 TEST(WinRatesAgreement, RatesExactlyOnAHalf) {
     const struct {
-        Variant variant;
+        GameVariant variant;
         std::vector<std::string> holes;
         const char* dead;
     } cases[] = {
-        {Variant::Holdem,
+        {GameVariant::holdem,
          {"5d 6c", "5d 6c", "5d 6c", "5d 6c", "2h Ah"},
          "2s 3s 5s 6s 7s Ts Js Ks 4h 8h 9h Th Jh Kh 2d 3d 4d 6d 7d 8d 9d Td Jd Qd Kd 2c 4c 5c 7c Tc Jc Ac"},
-        {Variant::Holdem,
+        {GameVariant::holdem,
          {"Qd 3c", "Qd 3c", "Qd 3c", "5d Ts"},
          "2s 3s 4s 5s 7s 8s 9s Js Ks As 2h 4h 7h Th Kh Ah 2d 3d 4d 6d Kd Ad 2c 4c 5c Tc Jc Qc"},
-        {Variant::ShortDeck,
+        {GameVariant::shortDeckHoldem,
          {"7h Kh", "7h Kh", "7h Kh", "Qh Th"},
          "6s 8s Js Qs Ks As 6h 8h Td Jd Ad 7c 8c 9c Tc Ac"},
-        {Variant::ShortDeck,
+        {GameVariant::shortDeckHoldem,
          {"9s Qd", "9s Qd", "9s Qd", "9s Qd", "Kd Jd"},
          "Js Ks As 6h Th Qh Ah 6d Ad Tc Qc Ac"},
-        {Variant::Omaha4,
+        {GameVariant::omaha4,
          {"9d Kd 5d Ad", "9d Kd 5d Ad", "9d Kd 5d Ad", "4s 3s 5c 7h"},
          "2s 5s 6s Ts Js Qs Ks As 4h 5h 6h 8h Jh Qh Kh Ah 2d 3d 6d 8d Td Jd Qd 2c 3c 8c Tc Jc"},
-        {Variant::Omaha4,
+        {GameVariant::omaha4,
          {"9d 9h Tc 5h", "9d 9h Tc 5h", "9d 9h Tc 5h", "9d 9h Tc 5h", "9d 9h Tc 5h", "Ts 9c 6c Ah"},
          "3s 5s 6s 7s Js Ks 2h 3h 8h Jh Kh 3d 5d 7d Jd Kd Ad 2c 4c 5c 7c 8c Jc Kc"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
-        Request r{cases[i].variant,
-                  {},
-                  cardsMask(cardtext::cardsOf(cases[i].dead)),
-                  cardtext::hands(cases[i].holes),
-                  {{}}};
-        r.known |= cardtext::knownOf({}, r.holes);
-        for (size_t p = 0; p < r.holes.size(); ++p) r.groups[0].push_back(int32_t(p));
+        Request r{cases[i].variant, {}, oddstest::maskOf(cases[i].dead), oddstest::hands(cases[i].holes), {}};
+        r.known |= oddstest::knownOf({}, r.holes);
+        r.groups = oddstest::everyone(r.holes.size());
         const std::string label = "request " + std::to_string(i);
 
         const reference::Outcome expected = referenceOutcome(r);

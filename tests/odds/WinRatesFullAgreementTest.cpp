@@ -7,13 +7,13 @@ using namespace agreement;
 TEST(WinRatesAgreement, RandomPreflopRequests) {
     std::mt19937_64 rng(7);
     const struct {
-        Variant variant;
+        GameVariant variant;
         const char* name;
         int headsUp, threePlayers, oddGroups;
     } cases[] = {
-        {Variant::Holdem, "holdem", 12, 3, 3}, {Variant::ShortDeck, "short deck", 12, 4, 4},
-        {Variant::Omaha4, "omaha4", 4, 2, 2},  {Variant::Omaha5, "omaha5", 3, 2, 1},
-        {Variant::Omaha6, "omaha6", 3, 2, 1},
+        {GameVariant::holdem, "holdem", 12, 3, 3}, {GameVariant::shortDeckHoldem, "short deck", 12, 4, 4},
+        {GameVariant::omaha4, "omaha4", 4, 2, 2},  {GameVariant::omaha5, "omaha5", 3, 2, 1},
+        {GameVariant::omaha6, "omaha6", 3, 2, 1},
     };
     for (const auto& c : cases) {
         for (int i = 0; i < c.headsUp; ++i)
@@ -36,17 +36,15 @@ TEST(WinRatesAgreement, RandomPreflopRequests) {
 TEST(WinRatesAgreement, RandomMultiwayPreflopRequests) {
     std::mt19937_64 rng(13);
     const struct {
-        Variant variant;
+        GameVariant variant;
         const char* name;
-    } variants[] = {{Variant::Holdem, "holdem"},
-                    {Variant::ShortDeck, "short deck"},
-                    {Variant::Omaha4, "omaha4"},
-                    {Variant::Omaha5, "omaha5"},
-                    {Variant::Omaha6, "omaha6"}};
+    } variants[] = {{GameVariant::holdem, "holdem"},
+                    {GameVariant::shortDeckHoldem, "short deck"},
+                    {GameVariant::omaha4, "omaha4"},
+                    {GameVariant::omaha5, "omaha5"},
+                    {GameVariant::omaha6, "omaha6"}};
     for (const auto& v : variants) {
-        const size_t deck = v.variant == Variant::ShortDeck ? 36 : 52;
-        const size_t most = std::min<size_t>(9, (deck - 5) / holeCount(v.variant));
-        for (size_t players = 3; players <= most; ++players)
+        for (size_t players = 3; players <= mostPlayers(v.variant, 0); ++players)
             for (int i = 0; i < 2; ++i)
                 if (!agrees(randomRequest(rng, v.variant, 0, players, 52, false),
                             std::string(v.name) + ", " + std::to_string(players) + " players #" +

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "CardText.h"
+#include "WinRateRequests.h"
 #include "odds/Odds.h"
 
 using namespace odds;
-using cardtext::cardsOf;
-using cardtext::hands;
-using cardtext::knownOf;
+using oddstest::cardsOf;
+using oddstest::everyone;
+using oddstest::hands;
+using oddstest::knownOf;
 
 namespace {
-
-using Enumeration = GroupRates (*)(const std::vector<Card>&, CardMask, const HoleLists&, const PlayerGroups&);
 
 // A flop and hole lists of 2, 4, 5 and 6 cards, chosen so that Hold'em and short deck differ.
 const std::vector<Card> flop = cardsOf("9h Tc Jh");
@@ -21,10 +21,8 @@ const std::map<size_t, HoleLists> holesBySize = {
     {6, hands({"Ah 6h Kd Qd 2c 3h", "8s 8c 7d 7s 3c 4d"})},
 };
 
-GroupRates direct(Enumeration f, const HoleLists& holes) {
-    PlayerGroups all(1);
-    for (size_t p = 0; p < holes.size(); ++p) all[0].push_back(int32_t(p));
-    return f(flop, knownOf(flop, holes), holes, all);
+GroupRates direct(WinRateEnumeration f, const HoleLists& holes) {
+    return f(flop, knownOf(flop, holes), holes, everyone(holes.size()));
 }
 
 } // namespace
@@ -32,7 +30,7 @@ GroupRates direct(Enumeration f, const HoleLists& holes) {
 TEST(ComputeWinRates, FlagsPickTheGame) {
     const struct {
         GameFlags flags;
-        Enumeration expected;
+        WinRateEnumeration expected;
         size_t holeCount;
     } cases[] = {
         {{}, holdemWinRates, 2},
