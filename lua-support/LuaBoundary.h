@@ -75,7 +75,8 @@ inline void copyMessage(char (&to)[256], const char* from) {
 // T's constructor throws (the memory then goes to the collector, no destructor runs).
 template <class T, class... Args> T& pushOwned(lua_State* L, Args&&... args) {
     using UserdataAlignment = LUAI_USER_ALIGNMENT_T;
-    static_assert(alignof(T) <= alignof(UserdataAlignment), "Lua aligns userdata for doubles and pointers only");
+    static_assert(alignof(T) <= alignof(UserdataAlignment),
+                  "Lua aligns userdata for doubles and pointers only");
     detail::pushOwnedMetatable<T>(L);
     auto* slot = static_cast<detail::OwnedSlot<T>*>(lua_newuserdata(L, sizeof(detail::OwnedSlot<T>)));
     slot->object = nullptr;

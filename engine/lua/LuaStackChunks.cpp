@@ -63,7 +63,8 @@ struct LuaStack::ZipPackageLoad {
     }
 
     bool open(const LuaStack& stack);
-    bool loadEntry(LuaStack& stack, lua_State* L, const cocos2d::unz_file_info& info, const char* name, int preload);
+    bool loadEntry(LuaStack& stack, lua_State* L, const cocos2d::unz_file_info& info, const char* name,
+                   int preload);
 };
 
 namespace {
@@ -125,10 +126,11 @@ bool LuaStack::isSigned(const char* chunk, std::size_t size) const {
            size >= static_cast<std::size_t>(_signLength) && std::memcmp(chunk, _sign, _signLength) == 0;
 }
 
-bool LuaStack::decryptSigned(const unsigned char* data, std::size_t size, std::vector<unsigned char>& plain) const {
+bool LuaStack::decryptSigned(const unsigned char* data, std::size_t size,
+                             std::vector<unsigned char>& plain) const {
     return cocos2d::xxteaDecrypt(data + _signLength, size - static_cast<std::size_t>(_signLength),
-                                 reinterpret_cast<const unsigned char*>(_key), static_cast<std::size_t>(_keyLength),
-                                 plain);
+                                 reinterpret_cast<const unsigned char*>(_key),
+                                 static_cast<std::size_t>(_keyLength), plain);
 }
 
 int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName) {
@@ -147,7 +149,8 @@ int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, cons
         L, chunkName,
         [&]() -> int {
             std::vector<unsigned char> plain;
-            if (!decryptSigned(reinterpret_cast<const unsigned char*>(text), size, plain)) return notDecrypted;
+            if (!decryptSigned(reinterpret_cast<const unsigned char*>(text), size, plain))
+                return notDecrypted;
             return loadText(L, plain.empty() ? "" : reinterpret_cast<const char*>(plain.data()), plain.size(),
                             chunkName);
         },
@@ -233,8 +236,8 @@ bool LuaStack::ZipPackageLoad::loadEntry(LuaStack& stack, lua_State* L, const co
         cocos2d::log("LuaLoadChunksFromZIP: can't read %s in %s", name, path.c_str());
         return false;
     }
-    if (stack.luaLoadBuffer(L, reinterpret_cast<const char*>(content.data()), static_cast<int>(content.size()),
-                            chunkName.c_str()) != 0) {
+    if (stack.luaLoadBuffer(L, reinterpret_cast<const char*>(content.data()),
+                            static_cast<int>(content.size()), chunkName.c_str()) != 0) {
         lua_pop(L, 1);
         return false;
     }
@@ -252,7 +255,8 @@ bool LuaStack::loadZipPackage(lua_State* L, ZipPackageLoad& load) {
     while (status == UNZ_OK) {
         char name[entryNameCapacity];
         cocos2d::unz_file_info info;
-        if (cocos2d::unzGetCurrentFileInfo(load.zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        if (cocos2d::unzGetCurrentFileInfo(load.zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
             break;
         }
         if (info.size_filename >= sizeof name) {

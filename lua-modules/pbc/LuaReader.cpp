@@ -130,7 +130,8 @@ int readerUInt52(lua_State* L) {
 
 // _rmessage_real(rm, field, idx) -> a float or double field's value.
 int readerReal(lua_State* L) {
-    return readScalar(L, isReal, "a real field", readReal, [](lua_State* L, double v) { lua_pushnumber(L, v); });
+    return readScalar(L, isReal, "a real field", readReal,
+                      [](lua_State* L, double v) { lua_pushnumber(L, v); });
 }
 
 // _rmessage_string(rm, field, idx) -> a string or bytes field's value; an enum's value name.

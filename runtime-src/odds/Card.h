@@ -32,7 +32,9 @@ struct Card {
 };
 
 // (suit * 13 + rank) mod 256, as a plain byte.
-constexpr uint8_t cardIndex(const uint8_t& rank, const uint8_t& suit) { return uint8_t(suit * 13 + rank); }
+constexpr uint8_t cardIndex(const uint8_t& rank, const uint8_t& suit) {
+    return uint8_t(suit * 13 + rank);
+}
 
 // Converts a script's card code to a card index by 8-bit arithmetic, without any range check:
 // suit' = (high byte - 1) mod 256, rank' = (low byte - 2) mod 256, result = (suit' * 13 + rank') mod 256.
@@ -44,7 +46,9 @@ constexpr Card cardFromCode(CardCode code) {
 }
 
 // The mask of one card; cards 64 and above have no bit.
-constexpr CardMask cardMask(Card c) { return c.index < 64 ? CardMask{1} << c.index : 0; }
+constexpr CardMask cardMask(Card c) {
+    return c.index < 64 ? CardMask{1} << c.index : 0;
+}
 
 // The mask of a sequence of cards; a card named twice counts once.
 template <class Cards> constexpr CardMask cardsMask(const Cards& cards) {
@@ -54,7 +58,9 @@ template <class Cards> constexpr CardMask cardsMask(const Cards& cards) {
 }
 
 // False for the rank bytes 2, 3, 4 and 5 (deuce to five, absent from the short deck), true otherwise.
-constexpr bool isShortDeckRank(uint8_t rank) { return rank < 2 || rank > 5; }
+constexpr bool isShortDeckRank(uint8_t rank) {
+    return rank < 2 || rank > 5;
+}
 
 // Entry i is the card code of card index i: (i / 13 + 1) * 256 + i % 13 + 2.
 inline constexpr std::array<CardCode, 52> cardCodeTable = [] {

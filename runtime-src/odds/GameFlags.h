@@ -9,6 +9,8 @@ namespace odds {
 
 using GameFlags = std::map<std::string, bool>;
 
-inline bool hasFlag(const GameFlags& flags, const std::string& name) { return flags.find(name) != flags.end(); }
+inline bool hasFlag(const GameFlags& flags, const std::string& name) {
+    return flags.find(name) != flags.end();
+}
 
 } // namespace odds

@@ -18,19 +18,22 @@ struct StraightWindow {
 };
 
 // Five consecutive ranks ending at `top`.
-constexpr StraightWindow runTo(int top) { return {0x1Fu << (top - 4), int8_t(top)}; }
+constexpr StraightWindow runTo(int top) {
+    return {0x1Fu << (top - 4), int8_t(top)};
+}
 
 inline constexpr std::array<StraightWindow, 10> standardWindows = {
-    runTo(12), runTo(11), runTo(10), runTo(9), runTo(8), runTo(7), runTo(6), runTo(5), runTo(4),
-    StraightWindow{0x100F, 3}, // ace, deuce, three, four, five
+    runTo(12), runTo(11), runTo(10), runTo(9), runTo(8),
+    runTo(7),  runTo(6),  runTo(5),  runTo(4), StraightWindow{0x100F, 3}, // ace, deuce, three, four, five
 };
 
 inline constexpr std::array<StraightWindow, 6> shortDeckWindows = {
-    runTo(12), runTo(11), runTo(10), runTo(9), runTo(8),
-    StraightWindow{0x10F0, 7}, // ace, six, seven, eight, nine
+    runTo(12), runTo(11), runTo(10),
+    runTo(9),  runTo(8),  StraightWindow{0x10F0, 7}, // ace, six, seven, eight, nine
 };
 
-template <std::size_t N> constexpr bool holdsWindow(uint32_t m, const std::array<StraightWindow, N>& windows) {
+template <std::size_t N>
+constexpr bool holdsWindow(uint32_t m, const std::array<StraightWindow, N>& windows) {
     for (const auto& w : windows)
         if ((m & w.ranks) == w.ranks) return true;
     return false;

@@ -84,8 +84,8 @@ void SimulatorWin::buildMenus() {
     const int currentPreset = presets->checkScreenSize(launchConfig.getFrameSize());
     for (int i = 0; i < presets->getScreenSizeCount(); ++i) {
         player::PlayerMenuItem* item =
-            menus->addItem(std::string(menuids::presetPrefix) + std::to_string(i), presets->getScreenSize(i).title,
-                           menuids::viewMenu, appendOrder);
+            menus->addItem(std::string(menuids::presetPrefix) + std::to_string(i),
+                           presets->getScreenSize(i).title, menuids::viewMenu, appendOrder);
         if (i == currentPreset) setChecked(item, true);
     }
 
@@ -101,8 +101,8 @@ void SimulatorWin::buildMenus() {
     for (int percent : {100, 75, 50, 25}) {
         const std::string suffix = " (" + std::to_string(percent) + "%)";
         player::PlayerMenuItem* item =
-            menus->addItem(std::string(menuids::zoomPrefix) + std::to_string(percent), translated("Zoom Out") + suffix,
-                           menuids::viewMenu, appendOrder);
+            menus->addItem(std::string(menuids::zoomPrefix) + std::to_string(percent),
+                           translated("Zoom Out") + suffix, menuids::viewMenu, appendOrder);
         if (item == nullptr) continue;
         if (percent == checkedPercent) item->setChecked(true);
         zoomItems.push_back(item);
@@ -153,8 +153,8 @@ void SimulatorWin::onMenuEvent(cocos2d::EventCustom* event,
         host->relaunch();
     } else if (menuId.starts_with(menuids::zoomPrefix)) {
         // Zoom in place: this window, no new instance.
-        const float scale =
-            static_cast<float>(leadingNumber(std::string_view(menuId).substr(menuids::zoomPrefix.size())) / 100);
+        const float scale = static_cast<float>(
+            leadingNumber(std::string_view(menuId).substr(menuids::zoomPrefix.size())) / 100);
         launchConfig.setFrameScale(scale);
         if (cocos2d::GLView* view = directorView()) view->setFrameZoomFactor(scale);
         for (player::PlayerMenuItem* item : zoomItems) item->setChecked(false);

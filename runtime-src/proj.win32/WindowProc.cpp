@@ -29,7 +29,8 @@ void onCommand(WORD commandId) {
         menuService != nullptr ? menuService->getItemByCommandId(commandId) : nullptr;
     if (item != nullptr) {
         AppEvent event(eventnames::menu, kAppEventMenuClicked);
-        event.setDataString("{\"data\":\"" + item->getMenuId() + "\",\"name\":\"" + eventnames::menuClicked + "\"}");
+        event.setDataString("{\"data\":\"" + item->getMenuId() + "\",\"name\":\"" + eventnames::menuClicked +
+                            "\"}");
         event.setUserData(item);
         dispatch(event);
     }

@@ -19,7 +19,6 @@ class Lsqlite3 : public ::testing::Test {
     LuaTestState lua;
 };
 
-
 // Runs a shell command and answers what it printed.
 inline std::string runCommand(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

@@ -1,7 +1,7 @@
 // The Lua boundary helpers: exceptions become Lua errors or answers, Lua-owned C++ state is destroyed on
 // every path, and a finalizer that raises in the middle of a call leaks nothing.
-#include "FinalizerTrap.h"
 #include "LuaBoundary.h"
+#include "FinalizerTrap.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,8 @@ TEST_F(LuaBoundaryTest, ExceptionsBecomeLuaErrors) {
 }
 
 TEST_F(LuaBoundaryTest, AnExceptionCanBeAnswered) {
-    EXPECT_EQ(run("local v, m = throwingAnswered() assert(v == nil and m == 'answered failed: no answer', m)"), "");
+    EXPECT_EQ(
+        run("local v, m = throwingAnswered() assert(v == nil and m == 'answered failed: no answer', m)"), "");
 }
 
 TEST_F(LuaBoundaryTest, OwnedStateIsDestroyedOnEveryPath) {

@@ -87,7 +87,8 @@ TEST(HandValue, Accessors) {
 
 TEST(HandValue, Comparators) {
     const HandValue kingsFull = makeHandValue(FullHouse, 11, 5, 0);
-    const HandValue aceFlush = makeHandValue(Flush, 0, 0, (1 << 12) | (1 << 11) | (1 << 10) | (1 << 9) | (1 << 7));
+    const HandValue aceFlush =
+        makeHandValue(Flush, 0, 0, (1 << 12) | (1 << 11) | (1 << 10) | (1 << 9) | (1 << 7));
     const HandValue lowFlush = makeHandValue(Flush, 0, 0, 0x1F - 1 + 0x20);
     const HandValue deucesFull = makeHandValue(FullHouse, 0, 1, 0);
     const HandValue straight = makeHandValue(Straight, 3, 0, 0);

@@ -27,9 +27,9 @@ TEST(RankTables, TellingStraightEntries) {
     const struct {
         int mask, standard, shortDeck;
     } cases[] = {
-        {0x100F, 3, 0}, {0x1F, 4, 0},     {0xFE, 7, 0},     {0x1F00, 12, 12}, {0xF, -2, 0},
-        {0x17, -1, 0},  {0x7, -3, 0},     {0x1800, 0, 0},   {0x10F0, -2, 7},  {0x1F0, 8, 8},
-        {0x1F8, 8, 0},  {0xF0, -2, -2},   {0x1070, -3, -1},
+        {0x100F, 3, 0}, {0x1F, 4, 0},   {0xFE, 7, 0},     {0x1F00, 12, 12}, {0xF, -2, 0},
+        {0x17, -1, 0},  {0x7, -3, 0},   {0x1800, 0, 0},   {0x10F0, -2, 7},  {0x1F0, 8, 8},
+        {0x1F8, 8, 0},  {0xF0, -2, -2}, {0x1070, -3, -1},
     };
     for (auto c : cases) {
         EXPECT_EQ(straightTable[c.mask], c.standard) << std::hex << c.mask;

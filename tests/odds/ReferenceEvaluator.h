@@ -17,7 +17,8 @@ inline int32_t packValue(int category, int first, int second, int kickers) {
 inline int straightTop(const std::vector<int>& ranksDown, bool shortDeck) {
     if (ranksDown.size() != 5) return -1;
     if (ranksDown[0] - ranksDown[4] == 4) return ranksDown[0];
-    const std::vector<int> wheel = shortDeck ? std::vector<int>{12, 7, 6, 5, 4} : std::vector<int>{12, 3, 2, 1, 0};
+    const std::vector<int> wheel =
+        shortDeck ? std::vector<int>{12, 7, 6, 5, 4} : std::vector<int>{12, 3, 2, 1, 0};
     return ranksDown == wheel ? wheel[1] : -1;
 }
 

@@ -181,9 +181,7 @@ TEST(DialogBox, EndsWithTheCommandOfEachWayOut) {
              return pressKeysIn("About Simulator", {{"key", "Escape"}});
          },
          IDCANCEL},
-        {"close box",
-         [] { return requestCloseOf("About Simulator"); },
-         IDCANCEL},
+        {"close box", [] { return requestCloseOf("About Simulator"); }, IDCANCEL},
     };
     for (const Case& c : cases) {
         dialogMessages.clear();

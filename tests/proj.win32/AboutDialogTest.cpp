@@ -41,8 +41,7 @@ TEST(AboutDialog, CommandOpensItAndEachWayOutClosesIt) {
          [] {
              return pressKeysIn("About Simulator", {{"key", "space"}});
          }},
-        {"close box",
-         [] { return requestCloseOf("About Simulator"); }},
+        {"close box", [] { return requestCloseOf("About Simulator"); }},
     };
     for (const auto& [how, steps] : ways) {
         handedOn.clear();

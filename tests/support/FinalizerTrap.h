@@ -65,7 +65,8 @@ function finalizerFired() return state.fired end
 )lua";
 
 inline void installFinalizerTrap(lua_State* L) {
-    if (luaL_loadbuffer(L, finalizerTrapLua, std::char_traits<char>::length(finalizerTrapLua), "=finalizer trap") != 0 ||
+    if (luaL_loadbuffer(L, finalizerTrapLua, std::char_traits<char>::length(finalizerTrapLua),
+                        "=finalizer trap") != 0 ||
         lua_pcall(L, 0, 0, 0) != 0) {
         const std::string message = lua_tostring(L, -1);
         lua_pop(L, 1);
