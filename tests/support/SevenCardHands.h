@@ -8,8 +8,10 @@ namespace oddstest {
 inline constexpr long sevenCardHandCount = 133784560; // C(52, 7)
 
 // Calls visit(mask) for each of the hands in deck order, the mask built one card at a time as the
-// enumerations build theirs. Inline, so that the visit folds into the innermost loop.
-template <class Visit> inline void forEachSevenCardHand(Visit&& visit) {
+// enumerations build theirs. Always inlined, so that the visit folds into the innermost loop: inlined
+// late, the loops are first optimised around an opaque call, which costs the evaluator's benchmark
+// about a tenth of its speed.
+template <class Visit> [[gnu::always_inline]] inline void forEachSevenCardHand(Visit&& visit) {
     using odds::CardMask;
     for (int a = 0; a < 52; ++a) {
         const CardMask ma = CardMask{1} << a;
