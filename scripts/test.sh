@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, builds the optimised tree and runs every test,
-# then builds the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# The whole test suite: installs what is missing, checks the sources' format, builds the optimised tree
+# and runs every test, then builds the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/format.sh --check
 
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
