@@ -79,12 +79,12 @@ TEST_F(PbcWrapper, DefaultsAreReadAndNotWritten) {
 
 TEST_F(PbcWrapper, PatternsPackAndUnpackProtocsBytes) {
     EXPECT_LUA_OK(lua, R"lua(
-        local spec = 'types.Scalars i32 u64 s64 f32 f64 db flag str color inner ints packed_s64 names items'
-        packed = protobuf.pack(spec, -2, 12345678901234, -77, lightuserdata(3000000000), unhex('0807060504030201'),
+        local fields = 'types.Scalars i32 u64 s64 f32 f64 db flag str color inner ints packed_s64 names items'
+        packed = protobuf.pack(fields, -2, 12345678901234, -77, lightuserdata(3000000000), unhex('0807060504030201'),
                                0.25, true, 'pat', protobuf.enum_id('types.Color', 'GREEN'),
                                protobuf.encode('types.Inner', {id = 9}), {1, -2}, {-3, 4}, {'x', 'y'},
                                {protobuf.encode('types.Inner', {id = 10}), protobuf.encode('types.Inner', {label = 'eleven'})})
-        local v = {protobuf.unpack(spec, patternBytes)}
+        local v = {protobuf.unpack(fields, patternBytes)}
         assert(v[1] == -2 and v[2] == 12345678901234 and v[3] == -77 and v[4] == lightuserdata(3000000000))
         assert(v[5] == unhex('0807060504030201') and v[6] == 0.25 and v[7] == true and v[8] == 'pat' and v[9] == 2)
         assert(protobuf.decode('types.Inner', v[10][1], v[10][2]).id == 9)

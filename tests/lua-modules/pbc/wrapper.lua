@@ -156,10 +156,10 @@ local conversions = {[1] = "%d", [2] = "%F", [3] = "%d", [4] = "%d", [5] = "%s",
                      [8] = "%d", [9] = "%s", [10] = "%D", [11] = "%D"}
 local patterns = {}
 
-local function pattern(spec)
-    local p = patterns[spec]
+local function pattern(fields)
+    local p = patterns[fields]
     if p then return p end
-    local typename, rest = spec:match("^(%S+)%s*(.*)$")
+    local typename, rest = fields:match("^(%S+)%s*(.*)$")
     local format, keys = {}, {}
     for name in rest:gmatch("%S+") do
         local code = fieldType(typename, name)
@@ -173,17 +173,17 @@ local function pattern(spec)
     c._add_pattern(gc, handle)
     local key = table.concat(keys)
     p = {handle, key, c._pattern_size(key)}
-    patterns[spec] = p
+    patterns[fields] = p
     return p
 end
 
-function M.pack(spec, ...)
-    local p = pattern(spec)
+function M.pack(fields, ...)
+    local p = pattern(fields)
     return c._pattern_pack(p[1], p[2], p[3], ...)
 end
 
-function M.unpack(spec, data, len)
-    local p = pattern(spec)
+function M.unpack(fields, data, len)
+    local p = pattern(fields)
     return c._pattern_unpack(p[1], p[2], p[3], data, len)
 end
 
