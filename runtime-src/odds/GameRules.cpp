@@ -2,14 +2,6 @@
 
 namespace odds {
 
-namespace {
-
-DeckRule shortDeckFlag(const GameFlags& flags) {
-    return deckRuleFor(hasFlag(flags, "is_short_deck"));
-}
-
-} // namespace
-
 GameVariant gameVariantOf(const GameFlags& flags) {
     if (hasFlag(flags, "is_plo")) {
         if (hasFlag(flags, "is_plo5")) return GameVariant::omaha5;
@@ -20,11 +12,7 @@ GameVariant gameVariantOf(const GameFlags& flags) {
 }
 
 HandRule handRuleFor(const GameFlags& flags) {
-    return HandRule{gameVariantOf(flags), shortDeckFlag(flags)};
-}
-
-OutsRule outsRuleFor(const GameFlags& flags) {
-    return OutsRule{handRuleFor(flags), shortDeckFlag(flags)};
+    return HandRule{gameVariantOf(flags), deckRuleFor(hasFlag(flags, "is_short_deck"))};
 }
 
 } // namespace odds

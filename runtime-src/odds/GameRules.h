@@ -2,8 +2,8 @@
 // and nowhere else in the engine. Only the presence of a key counts.
 //
 //   win rates (computeWinRates)          GameVariant  the game, by gameVariantOf
-//   leaders (findLeaders)                HandRule     the game and the ranking of hands
-//   outs (computeOuts, runner-runner)    OutsRule     the hands' rule and the deck the next card comes from
+//   leaders and outs (findLeaders,       HandRule     the game, the ranking of hands and the deck the
+//   computeOuts, runner-runner)                       outs draw the next card from
 #pragma once
 
 #include <cstddef>
@@ -47,22 +47,15 @@ constexpr DeckRule deckOfVariant(GameVariant variant) {
     return variant == GameVariant::shortDeckHoldem ? DeckRule::shortDeck : DeckRule::standard;
 }
 
-// How the leaders of a table are found: each player's value by the variant, ranked by `ranking`, which
-// is the short deck's (a flush beats a full house) whenever "is_short_deck" is present, Omaha included.
+// How the leaders and the outs of a table are found: each player's value by the variant; `deck` is the
+// short deck whenever "is_short_deck" is present, Omaha included, and then both ranks the hands (a
+// flush beats a full house) and leaves the deuces to fives out of the cards the outs draw next. The
+// variant's own straights are deckOfVariant's.
 struct HandRule {
     GameVariant variant = GameVariant::holdem;
-    DeckRule ranking = DeckRule::standard;
+    DeckRule deck = DeckRule::standard;
 };
 
 HandRule handRuleFor(const GameFlags& flags);
-
-// How outs are found: hands as the leaders' rule says, the next card from `candidates`, which leaves
-// out the deuces to fives whenever "is_short_deck" is present, Omaha included.
-struct OutsRule {
-    HandRule hands;
-    DeckRule candidates = DeckRule::standard;
-};
-
-OutsRule outsRuleFor(const GameFlags& flags);
 
 } // namespace odds

@@ -88,7 +88,7 @@ std::vector<int64_t> findLeaders(const HandRule& rule, const std::vector<Card>& 
                                  const std::vector<PlayerHand>& players) {
     std::vector<int64_t> leaders;
     if (players.empty()) return leaders;
-    const HandComparison compare = comparisonOf(rule.ranking);
+    const HandComparison compare = comparisonOf(rule.deck);
 
     std::vector<PlayerValue> values;
     values.reserve(players.size());

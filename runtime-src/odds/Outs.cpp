@@ -162,19 +162,19 @@ OutsMap computeOuts(const GameFlags& flags, const std::vector<Card>& board,
     for (size_t i = 0; i < players.size(); ++i) recordOf[i] = &(outs[players[i].uid] = OutsRecord{});
     if (players.empty()) return outs;
 
-    const OutsRule rule = outsRuleFor(flags);
-    const std::vector<int64_t> leaders = findLeaders(rule.hands, board, players);
+    const HandRule rule = handRuleFor(flags);
+    const std::vector<int64_t> leaders = findLeaders(rule, board, players);
     for (int64_t uid : leaders) outs[uid].leadStatus = leaders.size() == 1 ? 1 : 3;
 
-    const CandidateList candidates = candidatesFor(rule.candidates, board, players);
-    const ComingCardValues values(rule.hands, board, players, 1);
+    const CandidateList candidates = candidatesFor(rule.deck, board, players);
+    const ComingCardValues values(rule, board, players, 1);
     std::vector<int32_t> keys(players.size());
     for (size_t c = 0; c < candidates.size; ++c) {
         const Candidate& candidate = candidates.items[c];
         int32_t best = INT32_MIN;
         size_t leaderCount = 0, leader = 0;
         for (size_t i = 0; i < players.size(); ++i) {
-            keys[i] = orderKey(values.valueWith(i, candidate.mask), rule.hands.ranking);
+            keys[i] = orderKey(values.valueWith(i, candidate.mask), rule.deck);
             if (keys[i] > best) {
                 best = keys[i];
                 leaderCount = 0;
@@ -197,9 +197,9 @@ bool hasRunnerRunnerOuts(const GameFlags& flags, const std::vector<Card>& board,
     for (size_t i = 0; i < players.size(); ++i) (players[i].uid == uid ? targets : others).push_back(i);
     if (targets.empty()) return false;
 
-    const OutsRule rule = outsRuleFor(flags);
-    const CandidateList candidates = candidatesFor(rule.candidates, board, players);
-    ComingCardValues values(rule.hands, board, players, 2);
+    const HandRule rule = handRuleFor(flags);
+    const CandidateList candidates = candidatesFor(rule.deck, board, players);
+    ComingCardValues values(rule, board, players, 2);
     values.prepareSingles(candidates);
     for (size_t t = 0; t < candidates.size; ++t) {
         for (size_t r = t + 1; r < candidates.size; ++r) {
@@ -207,12 +207,11 @@ bool hasRunnerRunnerOuts(const GameFlags& flags, const std::vector<Card>& board,
             const Candidate& river = candidates.items[r];
             int32_t targetBest = INT32_MIN;
             for (size_t i : targets)
-                targetBest =
-                    std::max(targetBest, orderKey(values.valueWith(i, turn, river), rule.hands.ranking));
+                targetBest = std::max(targetBest, orderKey(values.valueWith(i, turn, river), rule.deck));
             // The uid has an out when one of its players is level with the best of everybody else.
             bool beaten = false;
             for (size_t i : others) {
-                if (orderKey(values.valueWith(i, turn, river), rule.hands.ranking) > targetBest) {
+                if (orderKey(values.valueWith(i, turn, river), rule.deck) > targetBest) {
                     beaten = true;
                     break;
                 }
