@@ -1,6 +1,7 @@
 // What the Lua binding adds to an odds request: the same request timed as a script's call of
 // om_extand.getOuts / om_extand.getWinRate (reading the game table, building the answer table) and as the
-// bare engine call. The binding's cost is the difference; readTable times reading the table alone.
+// bare engine call. The binding's cost is the difference; readTable times reading the table alone. The
+// Repeated cases show why the bindings bound the number of players.
 #include <benchmark/benchmark.h>
 
 #include "GameTable.h"
@@ -21,6 +22,23 @@ const char* smallRequest =
 const char* largeRequest =
     "{ game_status = { is_flop = 0 }, board = {}, p1 = { uid = 101, a = 0x10E, b = 0x20D }, "
     "p2 = { uid = 102, a = 0x409, b = 0x309 } }";
+
+// Hostile tables: 3,000 players, far more than any deck deals to, which the engine would take as they
+// stand since it accepts repeated cards. Tied: everyone holds the same hand on the flop. Trailing: the
+// repeated hand has no outs against quads, so on the flop every one of its uids asks for the
+// runner-runner search. Preflop: the same hand 3,000 times before the flop.
+std::string repeatedPlayers(const char* status, const char* board, const char* hand, const char* leader) {
+    std::string lua = std::string("{ game_status = { ") + status + " }, board = { " + board + " }";
+    for (int p = 1; p <= 3000; ++p)
+        lua += ", p" + std::to_string(10000 + p) + " = { uid = " + std::to_string(p) + ", " + hand + " }";
+    if (leader) lua += std::string(", z = { uid = 0, ") + leader + " }";
+    return lua + " }";
+}
+const std::string tiedOnTheFlop =
+    repeatedPlayers("is_flop = 1", "0x102, 0x207, 0x309", "0x30E, 0x30D", nullptr);
+const std::string trailingOnTheFlop =
+    repeatedPlayers("is_flop = 1", "0x10E, 0x20E, 0x30D", "0x107, 0x202", "0x30E, 0x40E");
+const std::string repeatedPreflop = repeatedPlayers("", "", "0x30E, 0x30D", nullptr);
 
 lua_State* scriptState() {
     static lua_State* L = [] {
@@ -95,3 +113,19 @@ BENCHMARK_CAPTURE(readTable, Small, smallRequest)->Unit(benchmark::kMicrosecond)
 BENCHMARK_CAPTURE(luaCall, GetWinRateLarge, "getWinRate", largeRequest)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(engineWinRates, Large, largeRequest)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(readTable, Large, largeRequest)->Unit(benchmark::kMicrosecond);
+
+// The hostile tables: what the engine would take for them (one run each: the trailing outs run for more
+// than a minute), and the bindings' answer, an empty table at once.
+BENCHMARK_CAPTURE(engineOuts, RepeatedTied, tiedOnTheFlop.c_str())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(engineOuts, RepeatedTrailing, trailingOnTheFlop.c_str())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(engineWinRates, RepeatedPreflop, repeatedPreflop.c_str())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(luaCall, GetOutsRepeatedTrailing, "getOuts", trailingOnTheFlop.c_str())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(luaCall, GetWinRateRepeatedPreflop, "getWinRate", repeatedPreflop.c_str())
+    ->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 // call says which deck it means.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,11 @@ constexpr DeckRule deckRuleFor(bool shortDeck) {
 // The deck's cards in index order: fullDeck or shortDeck.
 inline const std::vector<Card>& deckOf(DeckRule rule) {
     return rule == DeckRule::shortDeck ? shortDeck : fullDeck;
+}
+
+// How many cards the deck holds: 52, or 36 in the short deck.
+constexpr size_t deckSize(DeckRule rule) {
+    return rule == DeckRule::shortDeck ? 36 : 52;
 }
 
 // The comparator of the ranking: compareShortDeckHandValues or compareHandValues.

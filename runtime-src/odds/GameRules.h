@@ -58,4 +58,20 @@ struct HandRule {
 
 HandRule handRuleFor(const GameFlags& flags);
 
+// The most players a deck deals to: each his hole cards, with a board of five left. A table of more
+// players must repeat cards, which the engine accepts, and the work grows with every player.
+constexpr size_t playerLimit(DeckRule deck, size_t holeCards) {
+    return (deckSize(deck) - 5) / holeCards;
+}
+
+// For the win rates: 23 in Hold'em, 15 in short deck, 11, 9 or 7 in Omaha with 4, 5 or 6 hole cards.
+constexpr size_t playerLimit(GameVariant variant) {
+    return playerLimit(deckOfVariant(variant), holeCardCount(variant));
+}
+
+// For the leaders and the outs, whose deck is the short one whenever "is_short_deck" is present.
+constexpr size_t playerLimit(const HandRule& rule) {
+    return playerLimit(rule.deck, holeCardCount(rule.variant));
+}
+
 } // namespace odds

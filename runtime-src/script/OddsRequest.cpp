@@ -36,18 +36,6 @@ bool deriveOddsRequest(const GameTable& table, OddsRequest& request) {
     return true;
 }
 
-std::size_t playerLimit(const odds::GameFlags& flags) {
-    constexpr std::size_t boardSize = 5;
-    std::size_t deckSize = 52;
-    std::size_t holeCards = 2;
-    if (odds::hasFlag(flags, "is_plo")) {
-        holeCards = odds::hasFlag(flags, "is_plo5") ? 5 : odds::hasFlag(flags, "is_plo6") ? 6 : 4;
-    } else if (odds::hasFlag(flags, "is_short_deck")) {
-        deckSize = 36;
-    }
-    return (deckSize - boardSize) / holeCards;
-}
-
 odds::OutsMap answerOuts(const OddsRequest& request) {
     odds::OutsMap outs = odds::computeOuts(request.flags, request.board, request.players);
     if (!odds::hasFlag(request.flags, "is_flop")) return outs;

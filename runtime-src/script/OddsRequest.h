@@ -6,7 +6,6 @@
 
 #include "odds/Odds.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,12 +21,6 @@ struct OddsRequest {
 // value as a card code, in inner-key order. False when a card code gives no card of the deck (an index
 // beyond 51), so no such card ever reaches the engine.
 bool deriveOddsRequest(const GameTable& table, OddsRequest& request);
-
-// How many players the variant's deck deals to: their hole cards and a full board of five must fit in
-// it. Texas Hold'em 23, short deck 15, Omaha with 4, 5 or 6 hole cards 11, 9 or 7. The variant is the one
-// the win-rate engine picks from the flags; a request with more players is not answered, since the
-// engine accepts duplicate cards and its work grows with every player.
-std::size_t playerLimit(const odds::GameFlags& flags);
 
 // computeOuts, and on the flop ("is_flop") the runner-runner search for every uid that has neither
 // win nor chop outs.

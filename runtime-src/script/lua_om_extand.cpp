@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "lua/LuaBasicConversions.h"
 
+#include <cstddef>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -59,18 +60,19 @@ struct WinRateCall {
     WinRateAnswer answer;
 };
 
-// The game table at the stack index, as the engine's request. False when it cannot be read, or when it
-// names more players than the variant's deck deals to (logged: such a request would hold the main
-// thread for seconds to minutes).
-bool readOddsRequest(lua_State* L, int index, GameTable& table, OddsRequest& request, const char* name) {
-    if (!readGameTable(L, index, table) || !deriveOddsRequest(table, request)) return false;
-    const std::size_t limit = playerLimit(request.flags);
-    if (request.players.size() > limit) {
-        cocos2d::log("%s: %zu players, more than the %zu the game's deck deals to; no answer", name,
-                     request.players.size(), limit);
-        return false;
-    }
-    return true;
+// The game table at the stack index, as the engine's request. False when it cannot be read.
+bool readOddsRequest(lua_State* L, int index, GameTable& table, OddsRequest& request) {
+    return readGameTable(L, index, table) && deriveOddsRequest(table, request);
+}
+
+// A table of more players than the deck deals to must repeat cards; the engine would take it and could
+// hold the main thread for seconds to minutes (the runner-runner search of 3,000 repeated players runs
+// for more than a minute). Such a table gets the empty answer of a refused request at once, logged.
+bool withinPlayerLimit(const OddsRequest& request, std::size_t limit, const char* name) {
+    if (request.players.size() <= limit) return true;
+    cocos2d::log("%s: %zu players, more than the %zu the game's deck deals to; empty answer", name,
+                 request.players.size(), limit);
+    return false;
 }
 
 // The game table is the last argument; without one there is nothing to read.
@@ -207,11 +209,13 @@ int lua_om_extand_getOuts(lua_State* L) {
         [L, gameTable]() -> int {
             OutsCall& call = luaboundary::pushOwned<OutsCall>(L);
             const int owned = lua_gettop(L);
-            if (!readOddsRequest(L, gameTable, call.table, call.request, "om_extand:getOuts")) {
+            if (!readOddsRequest(L, gameTable, call.table, call.request)) {
                 luaboundary::destroyOwned<OutsCall>(L, owned);
                 return 0;
             }
-            call.outs = answerOuts(call.request);
+            const std::size_t limit = odds::playerLimit(odds::handRuleFor(call.request.flags));
+            if (withinPlayerLimit(call.request, limit, "om_extand:getOuts"))
+                call.outs = answerOuts(call.request);
             lua_createtable(L, 0, static_cast<int>(call.outs.size()));
             for (const auto& [uid, record] : call.outs) {
                 lua_pushnumber(L, static_cast<lua_Number>(uid));
@@ -232,11 +236,13 @@ int lua_om_extand_getWinRate(lua_State* L) {
         [L, gameTable]() -> int {
             WinRateCall& call = luaboundary::pushOwned<WinRateCall>(L);
             const int owned = lua_gettop(L);
-            if (!readOddsRequest(L, gameTable, call.table, call.request, "om_extand:getWinRate")) {
+            if (!readOddsRequest(L, gameTable, call.table, call.request)) {
                 luaboundary::destroyOwned<WinRateCall>(L, owned);
                 return 0;
             }
-            call.answer = answerWinRates(call.request);
+            const std::size_t limit = odds::playerLimit(odds::gameVariantOf(call.request.flags));
+            if (withinPlayerLimit(call.request, limit, "om_extand:getWinRate"))
+                call.answer = answerWinRates(call.request);
             const std::vector<int32_t>& rates = call.answer.rates;
             const std::vector<int32_t>& uids = call.answer.uids;
             lua_createtable(L, 0, static_cast<int>(rates.size()));

@@ -399,52 +399,66 @@ TEST_F(OddsBindingTest, RequestsTheEngineRefusesGiveAnEmptyRateTable) {
     for (const char* table : tables) EXPECT_EQ(ratesOf(table), RateAnswer{}) << table;
 }
 
-// The engine accepts duplicate cards, so the deck does not bound the players; the bindings do: up to as
-// many as the variant's deck deals their hole cards to with a board of five left, and beyond that no
-// value and a log line.
-TEST_F(OddsBindingTest, MorePlayersThanTheDeckDealsToGetNoValue) {
+// The engine accepts repeated cards, so the deck does not bound the players; the bindings do: up to as
+// many as the deck deals their hole cards to with a board of five left. Beyond that, with distinct cards
+// where the deck has them and with 3,000 players holding one hand (which would keep the engine busy for
+// seconds to minutes), the answer is an empty table, at once, and a log line.
+TEST_F(OddsBindingTest, MorePlayersThanTheDeckDealsToGetAnEmptyTable) {
     const struct {
         const char* flags;
         int holeCards;
-        int limit;
+        int outsLimit; // the outs draw from the short deck whenever "is_short_deck" is set
+        int rateLimit;
         bool shortDeck;
     } variants[] = {
-        {"", 2, 23, false},
-        {"is_short_deck = 1", 2, 15, true},
-        {"is_plo = 1", 4, 11, false},
-        {"is_plo = 1, is_plo5 = 1", 5, 9, false},
-        {"is_plo = 1, is_plo6 = 1", 6, 7, false},
+        {"", 2, 23, 23, false},
+        {"is_short_deck = 1", 2, 15, 15, true},
+        {"is_plo = 1", 4, 11, 11, false},
+        {"is_plo = 1, is_plo5 = 1", 5, 9, 9, false},
+        {"is_plo = 1, is_plo6 = 1", 6, 7, 7, false},
+        {"is_plo = 1, is_short_deck = 1", 4, 7, 11, true},
     };
     for (const auto& variant : variants) {
         std::vector<int> deck;
         for (int suit = 1; suit <= 4; ++suit) {
             for (int rank = variant.shortDeck ? 6 : 2; rank <= 14; ++rank) deck.push_back(suit * 256 + rank);
         }
-        // A full deal of distinct cards for `players`; beyond the deck the cards come round again.
-        const auto table = [&](int players) {
+        // On the flop, `players` players; `repeat` of them hold one hand, the others distinct cards
+        // (beyond the deck the cards come round again).
+        const auto table = [&](int players, bool repeat) {
             std::ostringstream lua;
-            lua << "{ game_status = { " << variant.flags << " }, board = { " << deck[0] << ", " << deck[1]
-                << ", " << deck[2] << " }";
+            lua << "{ game_status = { is_flop = 1, " << variant.flags << " }, board = { " << deck[0] << ", "
+                << deck[1] << ", " << deck[2] << " }";
             std::size_t next = 5;
             for (int p = 0; p < players; ++p) {
-                lua << ", p" << p << " = { uid = " << p;
+                lua << ", p" << 10000 + p << " = { uid = " << p;
+                if (repeat) next = 5;
                 for (int c = 0; c < variant.holeCards; ++c) lua << ", " << deck[next++ % deck.size()];
                 lua << " }";
             }
             lua << " }";
             return lua.str();
         };
-        for (const char* function : {"getOuts", "getWinRate"}) {
-            const std::string call = std::string("om_extand:") + function;
-            EXPECT_EQ(valueCount(call + "(" + table(variant.limit) + ")"), "1") << function << variant.flags;
-            enginetest::LogCapture log;
-            EXPECT_EQ(valueCount(call + "(" + table(variant.limit + 1) + ")"), "0")
-                << function << variant.flags;
-            const std::string text = log.text();
-            EXPECT_NE(text.find(std::to_string(variant.limit + 1) + " players, more than the " +
-                                std::to_string(variant.limit)),
-                      std::string::npos)
-                << text;
+        const struct {
+            const char* function;
+            int limit;
+        } bindings[] = {{"getOuts", variant.outsLimit}, {"getWinRate", variant.rateLimit}};
+        for (const auto& binding : bindings) {
+            const std::string call = std::string("om_extand:") + binding.function;
+            EXPECT_EQ(results("next(" + call + "(" + table(binding.limit, false) + ")) ~= nil"), "true")
+                << binding.function << variant.flags;
+            for (const auto& [players, repeat] :
+                 {std::pair{binding.limit + 1, false}, std::pair{3000, true}}) {
+                enginetest::LogCapture log;
+                const std::string request = call + "(" + table(players, repeat) + ")";
+                EXPECT_EQ(valueCount(request), "1");
+                EXPECT_EQ(results("next(" + request + ") == nil"), "true")
+                    << binding.function << variant.flags << players;
+                EXPECT_NE(log.text().find(std::to_string(players) + " players, more than the " +
+                                          std::to_string(binding.limit)),
+                          std::string::npos)
+                    << log.text();
+            }
         }
     }
 }
