@@ -221,6 +221,9 @@ TEST_F(LaunchSettings, TheDesktopDensityGivesTheZoom) {
         {192, {"-resolution", "400x300"}, 800, 600},
         {192, {"-workdir", game, "-resolution", "400x300"}, 400, 300},
         {192, {"-workdir", game, "-resolution", "400x300", "-scale", "0.5"}, 200, 150},
+        // Too wide at the density's zoom, but shown at the frame scale, where it fits.
+        {192, {"-workdir", game, "-resolution", "10000x100"}, 10000, 100},
+        {192, {"-workdir", game, "-resolution", "10000x100", "-scale", "1.5"}, 15000, 150},
     };
     int run = 0;
     for (const Case& c : cases) {
