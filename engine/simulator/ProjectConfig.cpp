@@ -22,6 +22,12 @@ float leadingNumber(const std::string& text) {
     return std::strtof(text.c_str(), nullptr);
 }
 
+bool hasLeadingNumber(const std::string& text) {
+    char* end = nullptr;
+    std::strtof(text.c_str(), &end);
+    return end != text.c_str();
+}
+
 std::vector<std::string> splitList(const std::string& text) {
     std::vector<std::string> items;
     std::size_t start = 0;
@@ -193,8 +199,15 @@ void ProjectConfig::parseCommandLine(const std::vector<std::string>& args) {
             } else if (arg == "-position") {
                 const std::size_t comma = value.find(',');
                 if (comma != std::string::npos) {
-                    setWindowOffset(cocos2d::Vec2(leadingNumber(value.substr(0, comma)),
-                                                  leadingNumber(value.substr(comma + 1))));
+                    const std::string x = value.substr(0, comma), y = value.substr(comma + 1);
+                    // Read as atof reads it: a coordinate without a number counts as 0, and the log
+                    // says so, since the window then goes elsewhere than the user wrote.
+                    if (!hasLeadingNumber(x) || !hasLeadingNumber(y)) {
+                        cocos2d::log(
+                            "ProjectConfig: -position %s: a coordinate that is not a number counts as 0",
+                            value.c_str());
+                    }
+                    setWindowOffset(cocos2d::Vec2(leadingNumber(x), leadingNumber(y)));
                 }
             } else if (arg == "-debugger") {
                 if (value == "codeide") {

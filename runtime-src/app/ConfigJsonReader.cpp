@@ -6,6 +6,7 @@
 #include <rapidjson/memorystream.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,36 @@ bool uintPair(const rapidjson::Value& object, const char* first, const char* sec
     return true;
 }
 
+// A member's value for a log line: a number as it reads, any other value by its kind.
+std::string describe(const rapidjson::Value* value) {
+    if (value == nullptr) return "missing";
+    if (value->IsNumber()) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.10g", value->GetDouble());
+        return buffer;
+    }
+    if (value->IsString()) return "a string";
+    if (value->IsBool()) return value->GetBool() ? "true" : "false";
+    if (value->IsNull()) return "null";
+    return value->IsArray() ? "an array" : "an object";
+}
+
+// A window setting that comes as a pair (the view size, the window offset). A pair given only in part,
+// or with another value, is ignored like a missing one, but with a line in the log: the user asked for
+// a window that he does not get.
+bool windowPair(const rapidjson::Value& config, const char* first, const char* second, unsigned& a,
+                unsigned& b, const std::string& file) {
+    if (uintPair(config, first, second, a, b)) return true;
+    const rapidjson::Value* x = member(config, first);
+    const rapidjson::Value* y = member(config, second);
+    if (x != nullptr || y != nullptr) {
+        cocos2d::log("ConfigJsonReader: %s %s and %s %s in %s ignored, both must be whole numbers from 0 to "
+                     "4294967295",
+                     first, describe(x).c_str(), second, describe(y).c_str(), file.c_str());
+    }
+    return false;
+}
+
 } // namespace
 
 ConfigJsonReader::ConfigJsonReader() : jsonDocument(nullptr, parseStackCapacity) {}
@@ -100,14 +131,14 @@ void ConfigJsonReader::loadConfig(const std::string& path) {
 
     if (!jsonDocument.IsObject()) return;
     const rapidjson::Value* config = member(jsonDocument, "init_cfg");
-    if (config != nullptr && config->IsObject()) applyInitConfig(*config);
+    if (config != nullptr && config->IsObject()) applyInitConfig(*config, file);
     const rapidjson::Value* sizes = member(jsonDocument, "simulator_screen_size");
     if (sizes != nullptr && sizes->IsArray()) appendScreenSizes(*sizes);
 }
 
-void ConfigJsonReader::applyInitConfig(const rapidjson::Value& config) {
+void ConfigJsonReader::applyInitConfig(const rapidjson::Value& config, const std::string& file) {
     unsigned width = 0, height = 0;
-    if (uintPair(config, "width", "height", width, height)) {
+    if (windowPair(config, "width", "height", width, height, file)) {
         initViewSize = cocos2d::Size(static_cast<float>(width), static_cast<float>(height));
         // Kept with the longer side first; the orientation says which way the window stands.
         if (initViewSize.height > initViewSize.width) std::swap(initViewSize.width, initViewSize.height);
@@ -121,7 +152,7 @@ void ConfigJsonReader::applyInitConfig(const rapidjson::Value& config) {
     applyBool(config, "isWindowTop", windowTop);
     applyBool(config, "showConsole", showConsoleField);
     unsigned x = 0, y = 0;
-    if (uintPair(config, "winOffsetX", "winOffsetY", x, y)) {
+    if (windowPair(config, "winOffsetX", "winOffsetY", x, y, file)) {
         windowOffset = cocos2d::Vec2(static_cast<float>(x), static_cast<float>(y));
     }
 }

@@ -55,7 +55,7 @@ class ConfigJsonReader {
 
   private:
     ConfigJsonReader();
-    void applyInitConfig(const rapidjson::Value& config);
+    void applyInitConfig(const rapidjson::Value& config, const std::string& file);
     void appendScreenSizes(const rapidjson::Value& sizes);
 
     std::vector<ScreenSizeEntry> screenSizes;

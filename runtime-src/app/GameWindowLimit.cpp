@@ -25,12 +25,12 @@ struct ClientNumText {
     bool usable;
 };
 
-// Runs as a protected call. A raw read, so that no metatable a script put on the globals can raise; the
-// conversion of a number to text allocates and may still fail, which the protected call catches.
+// Runs as a protected call. The read goes through a metatable that config/client.lua may have put on the
+// globals, and such a metatable may raise (a "strict" _G), as may turning a number into text; the
+// protected call turns either into no value.
 int readClientNum(lua_State* L) {
     auto* result = static_cast<ClientNumText*>(lua_touserdata(L, 1));
-    lua_pushliteral(L, "client_num");
-    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_getfield(L, LUA_GLOBALSINDEX, "client_num");
     const int type = lua_type(L, -1);
     if (type != LUA_TSTRING && type != LUA_TNUMBER) return 0;
     std::size_t length = 0;

@@ -11,6 +11,6 @@ int gameWindowsAllowedFor(const std::string& codeWord);
 
 // Runs config/client.lua. When it returns a non-zero number or true the limit is 1; otherwise the
 // global client_num names the code word (a number in its text form; any other type counts as empty).
-// The global is read raw: a metatable that a script put on the globals is not consulted and cannot
-// raise.
+// The global is read as scripts read it, through a metatable on the globals; a read that raises counts
+// as no value and is logged.
 int readGameWindowLimit(LuaEngine* engine);

@@ -11,8 +11,10 @@
 #include "simulator/RuntimeEngine.h"
 #include "window/GLViewImpl.h"
 
+#include <cerrno>
 #include <cmath>
 #include <commctrl.h>
+#include <cstring>
 #include <optional>
 #include <shellapi.h>
 
@@ -84,7 +86,13 @@ int SimulatorWin::run() {
     RuntimeEngine::getInstance()->setProjectConfig(launchConfig);
 
     if (launchConfig.isWriteDebugLogToFile()) {
-        debugLogFile = std::fopen(launchConfig.getDebugLogFilePath().c_str(), "w");
+        const std::string debugLogPath = launchConfig.getDebugLogFilePath();
+        debugLogFile = std::fopen(debugLogPath.c_str(), "w");
+        // Start-up goes on without the debug log; only the engine's log tells why it stays empty.
+        if (debugLogFile == nullptr) {
+            cocos2d::log("SimulatorWin: the debug log %s cannot be opened (%s); no line is written to it",
+                         debugLogPath.c_str(), std::strerror(errno));
+        }
     }
 
     const std::string projectDir = launchConfig.getProjectDir();

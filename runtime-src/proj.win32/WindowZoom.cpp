@@ -26,7 +26,10 @@ WindowPlan planWindow(const cocos2d::Size& configuredFrame, const cocos2d::Size&
                       bool retinaDisplay, float density, std::optional<float> frameScale) {
     WindowPlan plan;
     plan.opening = frameForDensity(configuredFrame, retinaDisplay, density);
-    if (!windowFits(plan.opening.frameSize, plan.opening.zoom)) {
+    // The user sees the window at the frame scale when there is one: a frame that fits there stands,
+    // whatever the density would make of it.
+    const bool fitsAtScale = frameScale && windowFits(plan.opening.frameSize, *frameScale);
+    if (!fitsAtScale && !windowFits(plan.opening.frameSize, plan.opening.zoom)) {
         plan.opening = frameForDensity(defaultFrame, retinaDisplay, density);
         plan.frameReplaced = true;
     }
@@ -38,5 +41,8 @@ WindowPlan planWindow(const cocos2d::Size& configuredFrame, const cocos2d::Size&
             plan.scaleIgnored = true;
         }
     }
+    // The window stays hidden until it has its final zoom, so a frame that fits only there opens at
+    // that zoom: the window system is never asked for the larger window.
+    if (!windowFits(plan.opening.frameSize, plan.opening.zoom)) plan.opening.zoom = plan.zoom;
     return plan;
 }

@@ -24,7 +24,7 @@ constexpr int maxWindowSide = 16384;
 // rounded to whole pixels, as the window is made). Not finite is never true.
 bool windowFits(const cocos2d::Size& frameSize, float zoom);
 
-// The window that start-up opens: the frame and zoom it is created with, and the zoom it ends with
+// The window that start-up opens: the frame and zoom it is created with, and the zoom it is shown at
 // (the frame scale when a project folder gives one, else the opening zoom).
 struct WindowPlan {
     WindowFrame opening;
@@ -33,8 +33,10 @@ struct WindowPlan {
     bool scaleIgnored = false;  // the frame scale gave no window in range: zoom 1 stands
 };
 
-// The configured frame at the density (frameForDensity), or the default frame when that gives no
-// window in range; then the frame scale, when there is one, or zoom 1 when the scale gives no window
-// in range.
+// The configured frame at the density (frameForDensity), kept when it gives a window in range at the
+// density's zoom or at the frame scale, else the default frame; then the frame scale, when there is
+// one, or zoom 1 when the scale gives no window in range. A frame in range only at the zoom it is shown
+// at opens at that zoom. So for frames whose sides are 1 or more (all the configuration keeps) and a
+// density of 1 to 2, the window opened and the window shown are both in range.
 WindowPlan planWindow(const cocos2d::Size& configuredFrame, const cocos2d::Size& defaultFrame,
                       bool retinaDisplay, float density, std::optional<float> frameScale);

@@ -52,28 +52,44 @@ TEST_F(GameWindowLimitScript, ClientNumNamesTheLimitUnlessTheScriptAnswers) {
     EXPECT_EQ(readGameWindowLimit(LuaEngine::getInstance()), 1);
 }
 
-// A client.lua that guards the globals against unknown names (the "strict" idiom): reading client_num
-// must neither raise through the guard nor take what the guard makes up.
-TEST_F(GameWindowLimitScript, AStrictGlobalTableIsReadRaw) {
+// client_num is read as the game's scripts read a global: a metatable that config/client.lua puts on the
+// globals supplies it. One that raises for an unknown name (the "strict" idiom) gives no value, and a
+// line in the log.
+TEST_F(GameWindowLimitScript, ClientNumIsReadThroughTheGlobalsMetatable) {
+    const std::string supplied = R"(
+        setmetatable(_G, {
+            __index = function(_, name)
+                if name == "client_num" then return supply end
+            end,
+        }))";
     const std::string strict = R"(
         function __G__ERROR_TRACKBACK__(message) print(message) end
         setmetatable(_G, {
-            __index = function(_, name)
-                if name == "client_num" and made_up then return "vanto" end
-                error("undeclared global " .. tostring(name), 2)
-            end,
+            __index = function(_, name) error("undeclared global " .. tostring(name), 2) end,
             __newindex = function(_, name) error("assignment to undeclared global " .. tostring(name), 2) end,
         }))";
-    const std::pair<std::string, int> cases[] = {
-        {strict, 1},
-        {"made_up = true " + strict, 1},
-        {"client_num = 'vanto' " + strict, 2},
-        {"client_num = 10 " + strict, 1},
-        {"client_num = 'a code word far longer than any in the table' " + strict, 1},
+    struct Case {
+        std::string script;
+        int limit;
+        bool logged;
     };
-    for (const auto& [script, limit] : cases) {
-        EXPECT_EQ(limitFor(script), limit) << script;
-        run("setmetatable(_G, nil) made_up = nil");
+    const Case cases[] = {
+        {"rawset(_G, 'supply', 'vanto') " + supplied, 2, false},
+        {"rawset(_G, 'supply', 'fjel') " + supplied, 20, false},
+        {"rawset(_G, 'supply', 2) " + supplied, 1, false},
+        {"rawset(_G, 'supply', 'a code word far longer than any in the table') " + supplied, 1, false},
+        {supplied, 1, false},
+        {"client_num = 'vanto' " + strict, 2, false}, // a value of its own: the metatable is not asked
+        {"client_num = 10 " + strict, 1, false},
+        {strict, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        enginetest::LogCapture log;
+        EXPECT_EQ(limitFor(c.script), c.limit);
+        const std::string text = log.text();
+        EXPECT_EQ(text.find("[LUA ERROR] reading client_num: ") != std::string::npos, c.logged) << text;
+        run("setmetatable(_G, nil) supply = nil");
     }
 }
 

@@ -143,6 +143,36 @@ TEST_F(ConfigJsonReaderTest, EachSettingTakesOnlyItsOwnType) {
     }
 }
 
+// The view size and the window offset come as pairs of whole numbers; a pair the reader cannot take is
+// ignored with a line in the log. Nothing is logged when a pair is absent or taken.
+TEST_F(ConfigJsonReaderTest, AWindowPairItCannotTakeIsLogged) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("width": -1, "height": 640)", "width -1 and height 640"},
+        {R"("width": 800, "height": 1e300)", "width 800 and height 1e+300"},
+        {R"("width": 4294967296, "height": 640)", "width 4294967296 and height 640"},
+        {R"("width": "800", "height": 600)", "width a string and height 600"},
+        {R"("height": 600)", "width missing and height 600"},
+        {R"("winOffsetX": 0.5, "winOffsetY": 50)", "winOffsetX 0.5 and winOffsetY 50"},
+        {R"("winOffsetX": 100)", "winOffsetX 100 and winOffsetY missing"},
+        {R"("winOffsetX": -10, "winOffsetY": null)", "winOffsetX -10 and winOffsetY null"},
+        {R"("width": 1136, "height": 640, "winOffsetX": 0, "winOffsetY": 4294967295, "name": 5)", nullptr},
+    };
+    for (const auto& [initConfig, logged] : cases) {
+        SetUp();
+        SCOPED_TRACE(initConfig);
+        ConfigJsonReader::getInstance();
+        LogCapture log;
+        const std::string path =
+            dir.write("settings/config.json", std::string(R"({"init_cfg": {)") + initConfig + "}}");
+        ConfigJsonReader::getInstance()->loadConfig(path);
+        const std::string expected = logged == nullptr
+                                         ? ""
+                                         : std::string("ConfigJsonReader: ") + logged + " in " + path +
+                                               " ignored, both must be whole numbers from 0 to 4294967295\n";
+        EXPECT_EQ(log.text(), expected);
+    }
+}
+
 TEST_F(ConfigJsonReaderTest, TextThatIsNotJsonIsLoggedAndChangesNothing) {
     ConfigJsonReader* reader = load(R"({"init_cfg": {"name": "first"}})");
     const char* broken[] = {R"({"init_cfg": {"name": "second",}})", R"({"init_cfg": {}} {"x": 1})", "{"};

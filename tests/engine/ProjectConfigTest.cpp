@@ -191,6 +191,32 @@ TEST(ProjectConfig, SizesScalesAndOffsetsOutsideAWindowsRangeAreIgnoredWithALogL
     EXPECT_EQ(config.getWindowOffset().y, 16384);
 }
 
+// -position is read as atof reads numbers: a coordinate without one counts as 0, with a line in the log.
+TEST(ProjectConfig, APositionCoordinateThatIsNotANumberCountsAsZeroWithALogLine) {
+    struct Case {
+        const char* position;
+        float x, y;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"a,b", 0, 0, true},        {"a,20", 0, 20, true},        {"10,", 10, 0, true},
+        {"10px,20", 10, 20, false}, {" 10, -20", 10, -20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        ProjectConfig config;
+        config.setWindowOffset(cocos2d::Vec2(30, 40));
+        enginetest::LogCapture log;
+        config.parseCommandLine({"host", "-position", c.position});
+        const std::string text = log.text();
+        EXPECT_EQ(text, c.logged ? std::string("ProjectConfig: -position ") + c.position +
+                                       ": a coordinate that is not a number counts as 0\n"
+                                 : "");
+        EXPECT_EQ(config.getWindowOffset().x, c.x);
+        EXPECT_EQ(config.getWindowOffset().y, c.y);
+    }
+}
+
 TEST(ProjectConfig, ARelativeProjectFolderIsTakenFromTheCurrentFolder) {
     char* current = getcwd(nullptr, 0);
     ASSERT_NE(current, nullptr);

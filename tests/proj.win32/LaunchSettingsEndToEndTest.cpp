@@ -75,6 +75,21 @@ TEST_F(LaunchSettings, HostileSizesScalesOffsetsAndTitlesStillGiveASaneWindow) {
         {R"("width": 99999, "height": 640)", {}, 960, 640, {{0, 0}}, "ignored"},
         {R"("width": 40000, "height": 30000)", {}, 960, 640, {{0, 0}}, "ignored"},
         {R"("winOffsetX": 4294967295, "winOffsetY": 5)", {}, 960, 640, {{0, 0}}, "window offset"},
+        {R"("width": -1, "height": 640)", {}, 960, 640, {{0, 0}}, "width -1 and height 640 in "},
+        {R"("width": 800, "height": 1e300)", {}, 960, 640, {{0, 0}}, "width 800 and height 1e+300 in "},
+        {R"("width": 800, "height": 600, "winOffsetX": 0.5, "winOffsetY": 50)",
+         {},
+         800,
+         600,
+         {{0, 0}},
+         "winOffsetX 0.5 and winOffsetY 50 in "},
+        {sane, {"-position", "a,b"}, 800, 600, {{0, 0}}, "-position a,b: a coordinate that is not a number"},
+        {sane,
+         {"-write-debug-log", "/nonexistent-folder/debug.log"},
+         800,
+         600,
+         {{100, 50}},
+         "debug log /nonexistent-folder/debug.log cannot be opened"},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -221,6 +236,9 @@ TEST_F(LaunchSettings, TheDesktopDensityGivesTheZoom) {
         {192, {"-resolution", "400x300"}, 800, 600},
         {192, {"-workdir", game, "-resolution", "400x300"}, 400, 300},
         {192, {"-workdir", game, "-resolution", "400x300", "-scale", "0.5"}, 200, 150},
+        // Too wide at the density's zoom, but shown at the frame scale, where it fits.
+        {192, {"-workdir", game, "-resolution", "10000x100"}, 10000, 100},
+        {192, {"-workdir", game, "-resolution", "10000x100", "-scale", "1.5"}, 15000, 150},
     };
     int run = 0;
     for (const Case& c : cases) {

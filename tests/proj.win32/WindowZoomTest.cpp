@@ -41,7 +41,8 @@ TEST(WindowZoom, AWindowFitsFromOneToTheLargestSidePixels) {
     EXPECT_FALSE(windowFits(cocos2d::Size(0, 640), 1.0f));
 }
 
-// What start-up opens: a frame or scale that gives no window in range is treated as not given.
+// What start-up opens: a frame or scale that gives no window in range, neither where it opens nor where
+// it is shown, is treated as not given.
 TEST(WindowZoom, AFrameOrScaleOutsideTheRangeGivesWayToTheDefault) {
     const cocos2d::Size defaultFrame(960, 640);
     struct Case {
@@ -72,6 +73,21 @@ TEST(WindowZoom, AFrameOrScaleOutsideTheRangeGivesWayToTheDefault) {
         {"scale 100", {800, 600}, false, 1.0f, 100.0f, 800, 600, 1.0f, 1.0f, false, true},
         {"scale 1e-30", {800, 600}, false, 1.0f, 1e-30f, 800, 600, 1.0f, 1.0f, false, true},
         {"both", {16384, 16384}, false, 1.5f, 2.0f, 960, 640, 1.5f, 2.0f, true, false},
+        // A frame that fits at the zoom it is shown at stands, and opens at that zoom.
+        {"shown at scale 1", {10000, 8000}, false, 2.0f, 1.0f, 10000, 8000, 1.0f, 1.0f, false, false},
+        {"shown at scale 1.5", {8193, 100}, false, 2.0f, 1.5f, 8193, 100, 1.5f, 1.5f, false, false},
+        {"retina shown at scale 0.5", {9000, 600}, true, 2.0f, 0.5f, 18000, 1200, 0.5f, 0.5f, false, false},
+        {"without a project folder",
+         {10000, 8000},
+         false,
+         2.0f,
+         std::nullopt,
+         960,
+         640,
+         2.0f,
+         2.0f,
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
