@@ -8,8 +8,6 @@ namespace pbc {
 using google::protobuf::Reflection;
 
 namespace {
-constexpr int maxMessageDepth = 100;
-
 int64_t signExtend32(uint64_t bits) {
     return int64_t(int32_t(uint32_t(bits)));
 }

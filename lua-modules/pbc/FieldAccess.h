@@ -19,6 +19,10 @@ namespace pbc {
 using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 
+// How deep sub-messages may nest below a root, when read and when written: libprotobuf recurses through
+// a message to size, write and destroy it, so no message this module builds is deeper.
+inline constexpr int maxMessageDepth = 100;
+
 bool isInteger(const FieldDescriptor* field);
 bool isReal(const FieldDescriptor* field);
 bool isString(const FieldDescriptor* field); // string or bytes
@@ -62,7 +66,8 @@ uint64_t unsignedBits(double value);
 float toFloat(double value);
 
 // Fills a message from wire data under the scanner's rules; a singular sub-message takes its last
-// occurrence, and an enum number the type does not declare leaves the field absent.
+// occurrence, and an enum number the type does not declare leaves the field absent. Fails on
+// sub-messages nested deeper than maxMessageDepth.
 bool parseMessage(Message& m, std::string_view data);
 
 } // namespace pbc

@@ -42,6 +42,7 @@ struct ReaderHandle {
 };
 struct WriterHandle {
     std::shared_ptr<google::protobuf::Message> message;
+    int depth = 0; // of its message below the root's (see maxMessageDepth)
     const auto& held() const { return message; }
 };
 struct PatternHandle {

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace pbc::lua {
 
@@ -122,7 +123,8 @@ int writerString(lua_State* L) {
 }
 
 // _wmessage_message(wm, field) -> a writer for a new element of a repeated message field, or for the
-// sub-message of a singular one (the same one on every call).
+// sub-message of a singular one (the same one on every call). A sub-message deeper than maxMessageDepth
+// below its root is a Lua error.
 int writerMessage(lua_State* L) {
     return protect(L, [&] {
         WriterHandle* handle = toHandle<WriterHandle>(L, 1, writerMeta);
@@ -131,7 +133,11 @@ int writerMessage(lua_State* L) {
         Message& m = live(handle);
         const FieldDescriptor* f = fieldNamed(m, name);
         if (!isMessage(f)) fail("field '" + std::string(name) + "' is not a message field");
+        if (handle->depth >= maxMessageDepth)
+            fail("field '" + std::string(name) + "': sub-messages nest at most " +
+                 std::to_string(maxMessageDepth) + " deep");
         sub->message = MessagePtr(handle->message, writeMessage(m, f));
+        sub->depth = handle->depth + 1;
         return 1;
     });
 }

@@ -3,6 +3,8 @@
 #include <google/protobuf/descriptor.pb.h>
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pbc {
@@ -26,9 +28,27 @@ class SilentErrors : public DescriptorPool::ErrorCollector {
                     const std::string&) override {}
 };
 
+// libprotobuf's reflection refuses weak fields of a dynamic message (a failed CHECK, whatever field of
+// the type is used), so a weak field is a plain optional one here.
 void plainField(FieldDescriptorProto& field) {
     field.clear_oneof_index();
     field.clear_proto3_optional();
+    if (field.has_options()) field.mutable_options()->clear_weak();
+}
+
+// Extension ranges only let other files extend a message, and extensions are not supported; but
+// libprotobuf refuses a file whose ranges leave the field numbers. pbc's own descriptor writer gives
+// "to max" as the end -1, so an end that is not positive, or beyond the largest number, is the largest
+// number; a start below 1 is 1; a range left empty is dropped.
+void clampExtensionRanges(DescriptorProto& message) {
+    constexpr int32_t end = FieldDescriptor::kMaxNumber + 1; // ends are exclusive
+    auto& ranges = *message.mutable_extension_range();
+    for (int i = ranges.size(); i-- > 0;) {
+        DescriptorProto::ExtensionRange& range = ranges[i];
+        if (range.start() < 1) range.set_start(1);
+        if (range.end() < 1 || range.end() > end) range.set_end(end);
+        if (range.end() <= range.start()) ranges.erase(ranges.begin() + i);
+    }
 }
 
 void plainMessage(DescriptorProto& message) {
@@ -36,12 +56,13 @@ void plainMessage(DescriptorProto& message) {
     for (FieldDescriptorProto& field : *message.mutable_extension()) plainField(field);
     message.clear_oneof_decl();
     if (message.has_options()) message.mutable_options()->clear_map_entry();
+    clampExtensionRanges(message);
     for (DescriptorProto& nested : *message.mutable_nested_type()) plainMessage(nested);
 }
 
-// pbc's view of a file: proto2, no oneofs, map entries as ordinary messages. Setting one member of a
-// oneof would otherwise clear (and free) another, and a map keeps a second copy of its entries: both
-// would leave sub-message handles pointing at freed memory.
+// pbc's view of a file: proto2, no oneofs, no weak fields, map entries as ordinary messages. Setting one
+// member of a oneof would otherwise clear (and free) another, and a map keeps a second copy of its
+// entries: both would leave sub-message handles pointing at freed memory.
 void toPbcRules(FileDescriptorProto& file) {
     file.clear_syntax();
     for (DescriptorProto& message : *file.mutable_message_type()) plainMessage(message);
@@ -73,33 +94,43 @@ bool Environment::registerSet(std::string_view data) {
         lastError = "register empty";
         return false;
     }
-    // Build whatever has its imports, again and again, until everything is built or nothing moves.
-    std::vector<const FileDescriptorProto*> pending;
-    for (const FileDescriptorProto& file : set.file()) pending.push_back(&file);
-    while (!pending.empty()) {
-        bool progress = false;
-        for (auto it = pending.begin(); it != pending.end();) {
-            const FileDescriptorProto& file = **it;
-            if (pool_.FindFileByName(file.name())) {
-                it = pending.erase(it);
-                progress = true;
-                continue;
-            }
-            bool ready = true;
-            for (const std::string& dependency : file.dependency())
-                ready = ready && pool_.FindFileByName(dependency);
-            if (!ready) {
-                ++it;
-                continue;
-            }
-            if (!buildFile(file)) {
-                lastError = "register open fail";
-                return false;
-            }
-            it = pending.erase(it);
-            progress = true;
+    // Each file waits for those of its imports that the pool does not know yet; building a file releases
+    // the files that wait for its name. So every file is built once, after its imports, in time linear in
+    // the files and their imports whatever their order. A file whose name is known when its turn comes
+    // is skipped (known before the set, or built from an earlier file of the same name).
+    const int count = set.file_size();
+    std::vector<int> unmet(count, 0);
+    std::unordered_map<std::string_view, std::vector<int>> waiting; // import name -> files that wait
+    std::vector<int> ready;
+    for (int i = 0; i < count; ++i) {
+        const FileDescriptorProto& file = set.file(i);
+        if (pool_.FindFileByName(file.name())) continue;
+        for (const std::string& dependency : file.dependency()) {
+            if (pool_.FindFileByName(dependency)) continue;
+            std::vector<int>& waiters = waiting[dependency];
+            if (!waiters.empty() && waiters.back() == i)
+                continue; // listed twice: libprotobuf refuses it later
+            waiters.push_back(i);
+            ++unmet[i];
         }
-        if (!progress) {
+        if (unmet[i] == 0) ready.push_back(i);
+    }
+    for (size_t next = 0; next < ready.size(); ++next) {
+        const FileDescriptorProto& file = set.file(ready[next]);
+        if (pool_.FindFileByName(file.name())) continue;
+        if (!buildFile(file)) {
+            lastError = "register open fail";
+            return false;
+        }
+        const auto released = waiting.find(file.name());
+        if (released == waiting.end()) continue;
+        for (int i : released->second)
+            if (--unmet[i] == 0) ready.push_back(i);
+        waiting.erase(released);
+    }
+    // What is left waits for an import that is not in the set, or for itself through a cycle.
+    for (const FileDescriptorProto& file : set.file()) {
+        if (!pool_.FindFileByName(file.name())) {
             lastError = "register dependency error";
             return false;
         }

@@ -5,8 +5,9 @@
 // Registration rules: files come in any order within a set and may import files of earlier sets; a file
 // whose name is already known is skipped; the pool starts out knowing descriptor.proto. Every file is
 // taken as proto2 whatever its `syntax` says (repeated scalars are packed only with [packed=true],
-// every optional field has presence), and oneofs and map entries become plain optional fields and
-// repeated entry messages, as pbc has them.
+// every optional field has presence); oneofs, weak fields and map entries become plain optional fields
+// and repeated entry messages, as pbc has them; extension ranges are clamped to the field numbers (see
+// clampExtensionRanges). Registering a set costs time linear in its files and their imports.
 #pragma once
 
 #include <google/protobuf/descriptor.h>

@@ -137,6 +137,46 @@ TEST_F(PbcSafety, CallbacksThatDeleteWhatTheCallUses) {
     )lua");
 }
 
+// libprotobuf recurses through a message to size, write and destroy it, so writers nest at most 100 deep,
+// as readers do: a chain of sub-message writers one deeper is a Lua error, also when a script goes on to
+// 20,000. types.Inner is its own field `child`; protoc reads the deepest message the writers make.
+TEST_F(PbcSafety, WritersNestAtMostAHundredDeep) {
+    EXPECT_LUA_OK(lua, R"lua(
+        local root = c._wmessage_new(env, 'types.Inner')
+        local last = root
+        for _ = 1, 100 do last = c._wmessage_message(last, 'child') end
+        c._wmessage_integer(last, 'id', 7)
+        deepest = c._wmessage_buffer_string(root)
+        local ok, message = pcall(c._wmessage_message, last, 'child')
+        assert(not ok and message == "field 'child': sub-messages nest at most 100 deep", message)
+        assert(c._wmessage_buffer_string(root) == deepest, 'the refused call added nothing')
+        local r = assert(c._rmessage_new(env, 'types.Inner', deepest))
+        for _ = 1, 100 do r = c._rmessage_message(r, 'child') end
+        assert(c._rmessage_integer(r, 'id') == 7)
+
+        -- an element of a repeated field counts the same: Scalars.items is one deep
+        local s = c._wmessage_new(env, 'types.Scalars')
+        local w = c._wmessage_message(s, 'items')
+        for _ = 2, 100 do w = c._wmessage_message(w, 'child') end
+        assert(not pcall(c._wmessage_message, w, 'items') and not pcall(c._wmessage_message, w, 'child'))
+        assert(c._rmessage_new(env, 'types.Scalars', c._wmessage_buffer_string(s)))
+
+        -- a script that goes on to 20,000 ends in the error; what it built encodes and reads
+        root = c._wmessage_new(env, 'types.Inner')
+        w = root
+        ok, message = pcall(function() for _ = 1, 20000 do w = c._wmessage_message(w, 'child') end end)
+        assert(not ok and message:find("field 'child': sub-messages nest at most 100 deep", 1, true), message)
+        assert(c._rmessage_new(env, 'types.Inner', c._wmessage_buffer_string(root)))
+        root, w = nil, nil
+        collectgarbage()
+    )lua");
+    std::string expected;
+    for (int depth = 0; depth < 100; ++depth) expected += std::string(2 * depth, ' ') + "child {\n";
+    expected += std::string(200, ' ') + "id: 7\n";
+    for (int depth = 100; depth-- > 0;) expected += std::string(2 * depth, ' ') + "}\n";
+    EXPECT_EQ(protocDecode("types.Inner", global("deepest")), expected);
+}
+
 TEST_F(PbcSafety, RandomMisuseEndsInLuaErrorsOrAnswers) {
     EXPECT_LUA_OK(lua, R"lua(
         math.randomseed(20240509)

@@ -1,5 +1,6 @@
 // "protobuf.c" called directly: registration, type codes, readers and writers against protoc's encoding
 // of fixtures/pbc/scalars.txt, pbc's decoding rules, the event decoder, patterns and the gc object.
+#include "ChainedFileSet.h"
 #include "PbcTestState.h"
 
 namespace {
@@ -75,6 +76,116 @@ TEST_F(PbcTest, RegistrationFollowsPbcsRules) {
         )lua");
         EXPECT_EQ(global("lastError"), f.lastError) << f.data;
     }
+    // Files with names and imports only: how the order of building treats imports and names.
+    EXPECT_LUA_OK(lua, R"lua(
+        -- one file of a set: field 1 of the set; in it, field 1 the name and field 3 each import
+        local function file(name, ...)
+            local function field(number, bytes) return string.char(number * 8 + 2, #bytes) .. bytes end
+            local body = field(1, name)
+            for _, import in ipairs({...}) do body = body .. field(3, import) end
+            return field(1, body)
+        end
+        local cases = {
+            {'two files wait for one import', file('a', 'c') .. file('b', 'c') .. file('c'), ''},
+            {'an import listed twice', file('a', 'b', 'b') .. file('b'), 'register open fail'},
+            {'a cycle', file('a', 'b') .. file('b', 'a'), 'register dependency error'},
+            {'a file that imports itself', file('a', 'a'), 'register dependency error'},
+            {'a known name is skipped, its imports unread',
+             file('google/protobuf/descriptor.proto', 'missing'), ''},
+            {'a second file of a name already built is skipped', file('x') .. file('x', 'missing'), ''},
+        }
+        for _, case in ipairs(cases) do
+            local e = c._env_new()
+            local ok = pcall(c._env_register, e, case[2])
+            local lastError = c._last_error(e)
+            assert(ok == (case[3] == '') and lastError == case[3], case[1] .. ': ' .. lastError)
+        end
+        -- files built before a failure stay registered
+        local e = c._env_new()
+        assert(not pcall(c._env_register, e, file('kept') .. file('waits', 'missing')))
+        c._env_register(e, file('user', 'kept'))
+    )lua");
+}
+
+// The files of a set listed each before its import are built in one pass: the time is measured by
+// bench/lua-modules (PbcRegisterBench); here the set registers and its types work.
+TEST_F(PbcTest, RegistersSixteenThousandFilesInReverseOrder) {
+    lua.setString("chain", chainedFileSet(16000, true));
+    EXPECT_LUA_OK(lua, R"lua(
+        local e = c._env_new()
+        c._env_register(e, chain)
+        assert(c._env_type(e, 'chain.M0') and c._env_type(e, 'chain.M15999'))
+        assert(select(2, c._env_type(e, 'chain.M15999', 'previous')) == 'chain.M15998')
+        local w = c._wmessage_new(e, 'chain.M15999')
+        c._wmessage_integer(w, 'value', 1)
+        local previous = c._wmessage_message(w, 'previous')
+        c._wmessage_integer(previous, 'value', 2)
+        c._wmessage_integer(c._wmessage_message(previous, 'previous'), 'value', 3)
+        local bytes = c._wmessage_buffer_string(w)
+        assert(hex(bytes) == '08011206080212020803', hex(bytes))
+        local r = assert(c._rmessage_new(e, 'chain.M15999', bytes))
+        assert(c._rmessage_integer(c._rmessage_message(c._rmessage_message(r, 'previous'), 'previous'), 'value') == 3)
+        c._env_register(e, chain) -- again: every file is known
+    )lua");
+}
+
+// pbc's parser.lua writes "extensions N to max" with the end -1, which libprotobuf refuses; the range
+// is taken to the largest field number, so the set registers (with its extension at that number) and
+// its messages work. Extensions themselves are read as unknown fields.
+TEST_F(PbcTest, ExtensionRangesToMaxFromPbcsParserRegister) {
+    lua.setString("parsedSet", readPbcFixture("parsed-set.pb"));
+    EXPECT_LUA_OK(lua, R"lua(
+        local e = c._env_new()
+        c._env_register(e, parsedSet)
+        assert(c._env_type(e, 'parsed.Base', 'id') == 1)
+        assert(select(2, c._env_type(e, 'parsed.Base', 'nested')) == 'parsed.Base.Nested')
+        assert(c._env_type(e, 'parsed.Base', 'extra') == 0, 'an extension is no field')
+        local w = c._wmessage_new(e, 'parsed.Base')
+        c._wmessage_integer(w, 'id', 5)
+        c._wmessage_string(c._wmessage_message(w, 'nested'), 'name', 'n')
+        local bytes = c._wmessage_buffer_string(w)
+        assert(hex(bytes) == '080512030a016e', hex(bytes))
+        local withExtra = bytes .. unhex('f8ffffff0f01') -- extra (field 536870911) = 1
+        local r = assert(c._rmessage_new(e, 'parsed.Base', withExtra))
+        assert(c._rmessage_integer(r, 'id') == 5 and c._rmessage_string(c._rmessage_message(r, 'nested'), 'name') == 'n')
+        local t = {}
+        assert(c._decode(e, function(_, b) return b end, t, 'parsed.Base', withExtra))
+        assert(t.id == 5 and t.nested == '\10\1n' and t.extra == nil)
+    )lua");
+}
+
+// Weak and lazy message fields are plain message fields: registered, read, decoded and written, with
+// protoc's encoding of the same message without those options as the oracle. libprotobuf's reflection
+// refuses weak fields, so before they were cleared no field of such a type could be used at all.
+TEST_F(PbcTest, WeakAndLazyFieldsArePlainMessageFields) {
+    EXPECT_LUA_OK(lua, R"lua(
+        for _, field in ipairs({'weak', 'lazy', 'unverified'}) do
+            local code, name = c._env_type(env, 'options.Options', field)
+            assert(code == 6 and name == 'options.Item', field)
+        end
+        assert(c._env_type(env, 'options.Options', 'lazies') == 134)
+
+        local function id(m) return c._rmessage_integer(m, 'id') end
+        local r = assert(c._rmessage_new(env, 'options.Options', optionsBytes))
+        assert(c._rmessage_integer(r, 'plain') == 1 and id(c._rmessage_message(r, 'weak')) == 2)
+        assert(id(c._rmessage_message(r, 'lazy')) == 3 and c._rmessage_size(r, 'lazies') == 2)
+        assert(id(c._rmessage_message(r, 'lazies', 1)) == 5 and id(c._rmessage_message(r, 'unverified')) == 6)
+        local t = {}
+        assert(c._decode(env, function(_, b) return b end, t, 'options.Options', optionsBytes))
+        assert(t.plain == 1 and t.weak == '\8\2' and t.lazy == '\8\3' and t.unverified == '\8\6')
+        assert(#t.lazies == 2 and t.lazies[2] == '\8\5')
+
+        local w = c._wmessage_new(env, 'options.Options')
+        c._wmessage_integer(w, 'plain', 1)
+        assert(c._wmessage_buffer_string(w) == '\8\1', 'the weak field unset')
+        c._wmessage_integer(c._wmessage_message(w, 'weak'), 'id', 2)
+        c._wmessage_integer(c._wmessage_message(w, 'lazy'), 'id', 3)
+        c._wmessage_integer(c._wmessage_message(w, 'lazies'), 'id', 4)
+        c._wmessage_integer(c._wmessage_message(w, 'lazies'), 'id', 5)
+        c._wmessage_integer(c._wmessage_message(w, 'unverified'), 'id', 6)
+        local bytes = c._wmessage_buffer_string(w)
+        assert(bytes == optionsBytes, hex(bytes))
+    )lua");
 }
 
 TEST_F(PbcTest, TypeCodesAndNestedTypeNames) {

@@ -3,27 +3,7 @@
 // defaults through the default metatables; patterns; check and enum_id.
 #include "PbcTestState.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <unistd.h>
-
 namespace {
-
-// protoc's reading of the bytes as a message of fixtures/pbc/types.proto, in its text format.
-std::string protocDecode(const std::string& type, const std::string& bytes) {
-    const std::string path = testing::TempDir() + "pbc-" + std::to_string(getpid()) + "-" + type + ".bin";
-    std::ofstream(path, std::ios::binary) << bytes;
-    const std::string command = std::string(PROTOC_PROGRAM) + " -I" PBC_FIXTURE_SOURCES " --decode=" + type +
-                                " " PBC_FIXTURE_SOURCES "/types.proto < " + path + " 2>&1";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        if (pclose(pipe) != 0) out = "protoc failed: " + out;
-    }
-    std::filesystem::remove(path);
-    return out;
-}
 
 class PbcWrapper : public PbcTest {
   protected:
