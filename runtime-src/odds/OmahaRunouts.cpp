@@ -76,11 +76,12 @@ class OmahaRunoutValues {
                     if (part & suited) parts[n++] = part;
                 }
         std::fill_n(keys, players_, 0);
+        const int8_t* straights = detail::straightsOf(DeckRule::standard);
         bool any = false;
         for (const SuitedPair& pair : suitedPairs_[size_t(s)])
             for (size_t i = 0; i < n; ++i) {
                 if (pair.ranks & parts[i]) continue; // a hole card also on the board: no five cards
-                const HandValue flush = evaluateStandardHand(CardMask(pair.ranks | parts[i]) << (13 * s));
+                const HandValue flush = detail::flushValue(pair.ranks | parts[i], straights);
                 keys[pair.player] = std::max(keys[pair.player], flush.value);
                 any = true;
             }

@@ -97,6 +97,19 @@ template <class Values> void countRunoutClasses(const Runouts& runouts, Values& 
         }
     });
 
+    // `ways` completions of the slot on which the players' keys are the larger of the slot's and their
+    // flushes: moved to their own outcome where it differs.
+    auto moveClass = [&](size_t slot, int64_t ways) {
+        const int32_t* nonFlush = &keys[slot * players];
+        for (size_t p = 0; p < players; ++p) truth[p] = std::max(nonFlush[p], flushes[p]);
+        for (size_t g = 0; g < groups; ++g) {
+            const TieCounter::Outcome was = outcomes[slot * groups + g], tied = counter.outcome(g, truth);
+            if (tied == was) continue;
+            counter.add(g, was, -ways);
+            counter.add(g, tied, ways);
+        }
+    };
+
     for (int s = 0; s < 4; ++s) {
         const RankMask suitUnseen = RankMask(runouts.unseen >> (13 * s)) & 0x1FFF;
         std::array<int32_t, 13> others = runouts.available; // the unseen cards of other suits
@@ -105,28 +118,15 @@ template <class Values> void countRunoutClasses(const Runouts& runouts, Values& 
         // The completions with the coming cards of s `suited`, the others by their ranks.
         auto countClasses = [&](RankMask suited) {
             if (!values.flushKeys(s, suited, flushes)) return;
-            const int k = std::popcount(suited);
-            Runouts::forEachMultiset(others, runouts.coming - k,
-                                     [&](const uint8_t* otherRanks, int64_t ways) {
-                                         uint8_t ranks[2];
-                                         int n = 0;
-                                         for (RankMask m = suited; m != 0; m &= m - 1)
-                                             ranks[n++] = uint8_t(std::countr_zero(m));
-                                         for (int i = 0; i < runouts.coming - k; ++i)
-                                             ranks[n++] = otherRanks[i];
-                                         if (n == 2 && ranks[0] > ranks[1]) std::swap(ranks[0], ranks[1]);
-                                         const size_t slot = size_t(Runouts::slotOf(ranks, runouts.coming));
-                                         const int32_t* nonFlush = &keys[slot * players];
-                                         for (size_t p = 0; p < players; ++p)
-                                             truth[p] = std::max(nonFlush[p], flushes[p]);
-                                         for (size_t g = 0; g < groups; ++g) {
-                                             const TieCounter::Outcome was = outcomes[slot * groups + g],
-                                                                       tied = counter.outcome(g, truth);
-                                             if (tied == was) continue;
-                                             counter.add(g, was, -ways);
-                                             counter.add(g, tied, ways);
-                                         }
-                                     });
+            const int otherCards = runouts.coming - std::popcount(suited);
+            Runouts::forEachMultiset(others, otherCards, [&](const uint8_t* otherRanks, int64_t ways) {
+                uint8_t ranks[2] = {0, 0};
+                int n = 0;
+                for (RankMask m = suited; m != 0; m &= m - 1) ranks[n++] = uint8_t(std::countr_zero(m));
+                for (int i = 0; i < otherCards; ++i) ranks[n++] = otherRanks[i];
+                if (n == 2 && ranks[0] > ranks[1]) std::swap(ranks[0], ranks[1]);
+                moveClass(size_t(Runouts::slotOf(ranks, runouts.coming)), ways);
+            });
         };
         for (int k = std::max(0, values.fewestSuited(s)); k <= runouts.coming; ++k) {
             if (k == 0) {

@@ -52,7 +52,7 @@ class TwoCardRunoutValues {
             const RankMask mine = hands_[p].suits[size_t(s)];
             keys[p] = 0;
             if (std::popcount(mine) + coming < 5) continue;
-            keys[p] = orderKey(evaluateHand(CardMask(mine | suited) << (13 * s), deck_), deck_);
+            keys[p] = orderKey(detail::flushValue(mine | suited, straights_), deck_);
             any = true;
         }
         return any;
