@@ -1,4 +1,5 @@
-// computeWinRates on one core, for the requests whose cost matters: every completion before the flop.
+// computeWinRates on one core, for the requests whose cost matters: every completion before the flop,
+// and the flop and the turn, which a game asks for at every street.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -39,7 +40,7 @@ const std::vector<std::string> omahaNine{"As Ah Ks Kh", "Jd Td 9c 8c", "7s 6s 5h
                                          "Qd Qc 3s 2s", "Ad Kd 8h 7h", "Tc 9d 6c 5c",
                                          "Js Ts 9h 8d", "Qs Qh 4d 3d", "Ac Kc 2h 2d"};
 
-// The requests, by name: flags, board and hole lists. Before the flop in milliseconds, on the flop in
+// The requests, by name: flags, board and hole lists. Before the flop in milliseconds, after it in
 // microseconds.
 struct Request {
     const char* name;
@@ -56,10 +57,18 @@ const Request requests[] = {
     {"HoldemSixPlayersPreflop", holdem, "", holdemSix},
     {"HoldemNinePlayersPreflop", holdem, "", holdemNine},
     {"HoldemHeadsUpFlop", holdem, "2h 7d Ts", {"As Ks", "Qd Qc"}},
+    {"HoldemHeadsUpFlop_AAvsKK", holdem, "2c 7d 9s", {"Ah Ad", "Kh Kd"}},
+    {"HoldemHeadsUpFlop_Monotone", holdem, "2h 7h Th", {"Ah Kh", "Qd Qc"}},
+    {"HoldemThreePlayersFlop", holdem, "2h 7d Ts", {"As Ks", "Qd Qc", "7h 6h"}},
+    {"HoldemNinePlayersFlop", holdem, "2c 7s 3h", holdemNine},
+    {"HoldemHeadsUpTurn", holdem, "2c 7d 9s Jh", {"Ah Ad", "Kh Kd"}},
+    {"HoldemThreePlayersTurn", holdem, "2h 7d Ts 3h", {"As Ks", "Qd Qc", "7h 6h"}},
     {"ShortDeckHeadsUpPreflop", shortDeckGame, "", {"As Ks", "Qd Qc"}},
     {"ShortDeckThreePlayersPreflop", shortDeckGame, "", shortDeckThree},
     {"ShortDeckSixPlayersPreflop", shortDeckGame, "", shortDeckSix},
     {"ShortDeckNinePlayersPreflop", shortDeckGame, "", shortDeckNine},
+    {"ShortDeckHeadsUpFlop", shortDeckGame, "7d 9s Th", {"As Ks", "Qd Qc"}},
+    {"ShortDeckHeadsUpTurn", shortDeckGame, "7d 9s Th Jh", {"As Ks", "Qd Qc"}},
     {"Omaha4HeadsUpPreflop", omaha4, "", {"As Ah Ks Kh", "Jd Td 9c 8c"}},
     {"Omaha5HeadsUpPreflop", omaha5, "", {"As Ah Ks Kh 7d", "Jd Td 9c 8c 2s"}},
     {"Omaha6HeadsUpPreflop", omaha6, "", {"As Ah Ks Kh 7d 6d", "Jd Td 9c 8c 2s 3h"}},
@@ -72,6 +81,11 @@ const Request requests[] = {
      "",
      {"As Ah Ks Kh 7d 6d", "Jd Td 9c 8c 2s 3h", "7s 6s 5h 4h Qc Jc"}},
     {"Omaha4HeadsUpFlop", omaha4, "2h 7d Ts", {"As Ah Ks Kh", "Jd Td 9c 8c"}},
+    {"Omaha4HeadsUpFlop_Monotone", omaha4, "2h 7h Th", {"As Ah Ks Kh", "Jd Td 9c 8c"}},
+    {"Omaha4ThreePlayersFlop", omaha4, "2h 7d Ts", omahaThree},
+    {"Omaha4HeadsUpTurn", omaha4, "2h 7d Ts 3c", {"As Ah Ks Kh", "Jd Td 9c 8c"}},
+    {"Omaha5HeadsUpFlop", omaha5, "2h 7d Ts", {"As Ah Ks Kh 7c", "Jd Td 9c 8c 2s"}},
+    {"Omaha6HeadsUpFlop", omaha6, "2h 7d Ts", {"As Ah Ks Kh 7c 6d", "Jd Td 9c 8c 2s 3h"}},
 };
 
 [[maybe_unused]] const bool registered = [] {

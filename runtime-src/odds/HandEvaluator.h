@@ -77,6 +77,13 @@ constexpr HandValue valueOfRanks(RankMask ranks, int n, int cards, RankMask pair
     return HandValue(handValue(FullHouse, t, second, 0));
 }
 
+// The value of a flush whose suit holds the ranks `suited` (five or more): a straight flush or a flush.
+constexpr HandValue flushValue(RankMask suited, const int8_t* straights) {
+    const int top = straights[suited];
+    if (top > 0) return HandValue(handValue(StraightFlush, top, 0, 0));
+    return HandValue(handValue(Flush, 0, 0, topFiveRanksTable[suited]));
+}
+
 } // namespace detail
 
 // The deck's rule changes only straights and straight flushes (see DeckRule.h).
@@ -101,11 +108,7 @@ inline HandValue evaluateHand(CardMask mask, DeckRule rule) {
             flush = s1;
         else if (std::popcount(s0) >= 5)
             flush = s0;
-        if (flush) {
-            const int top = straights[flush];
-            if (top > 0) return HandValue(handValue(StraightFlush, top, 0, 0));
-            return HandValue(handValue(Flush, 0, 0, topFiveRanksTable[flush]));
-        }
+        if (flush) return flushValue(flush, straights);
     }
 
     const RankMask pairs = (s0 ^ s1 ^ s2 ^ s3) ^ ranks; // ranks held twice or four times

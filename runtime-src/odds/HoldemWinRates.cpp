@@ -7,6 +7,7 @@
 #include "odds/BoardRankValues.h"
 #include "odds/HandEvaluator.h"
 #include "odds/PotShareAccumulators.h"
+#include "odds/TwoCardRunouts.h"
 
 namespace odds {
 
@@ -331,12 +332,12 @@ ShareTotals visitPreflopInOrder(const TwoCardDeal& deal) {
     return fold.totals(deal.playerGroups);
 }
 
-// Checks the request and deals it: false when it is refused. totals gets the shape of the groups.
+// Checks the request and deals it: false when it is refused.
 bool dealRequest(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
-                 const PlayerGroups& playerGroups, TwoCardDeal& deal, ShareTotals& totals) {
+                 const PlayerGroups& playerGroups, TwoCardDeal& deal) {
     if (holeLists.empty() || playerGroups.empty()) return false;
     if (board.size() != 0 && board.size() != 3 && board.size() != 4) return false;
-    if (!makeShareTotals(playerGroups, holeLists.size(), totals)) return false;
+    if (!validGroups(playerGroups, holeLists.size())) return false;
 
     CardMask known = knownMask | deal.boardMask;
     deal.holes.reserve(holeLists.size());
@@ -346,6 +347,7 @@ bool dealRequest(const std::vector<Card>& board, CardMask knownMask, const HoleL
         known |= h;
         deal.holes.push_back(h & deckBits);
     }
+    deal.remaining.reserve(deckOf(deal.deck).size());
     for (Card c : deckOf(deal.deck))
         if (!(known & cardMask(c))) deal.remaining.push_back(c);
     deal.unseen = cardsMask(deal.remaining);
@@ -356,46 +358,44 @@ uint64_t completionsOf(const TwoCardDeal& deal) {
     return completionCount(deal.board.size(), uint32_t(deal.remaining.size()));
 }
 
-// The share totals the completions reach when shared one by one, in order (totals start at zero).
-bool sumInOrder(const TwoCardDeal& deal, ShareTotals& totals) {
+// The share totals the completions reach when shared one by one, in order; not served when the share
+// step refuses.
+ShareTally sumInOrder(const TwoCardDeal& deal) {
+    ShareTally tally;
     if (deal.board.empty()) {
-        totals = visitPreflopInOrder(deal);
-        return true;
+        tally.totals = visitPreflopInOrder(deal);
+    } else {
+        makeShareTotals(deal.playerGroups, deal.holes.size(), tally.totals);
+        if (!visitInOrder(deal, [&](const std::vector<HandValue>& values) {
+                return addPotShares(values, deal.playerGroups, tally.totals, deal.deck);
+            }))
+            return {};
     }
-    return visitInOrder(deal, [&](const std::vector<HandValue>& values) {
-        return addPotShares(values, deal.playerGroups, totals, deal.deck);
-    });
+    tally.completions = completionsOf(deal);
+    tally.served = true;
+    return tally;
 }
 
-// How the completions fall, counted: before the flop by board classes, on the flop and the turn one by
-// one. For groups that TieCounter serves.
-TieTally countTies(const TwoCardDeal& deal) {
-    TieCounter counter(deal.playerGroups);
-    if (deal.board.empty()) {
+// How the completions fall, counted by board classes. For groups that TieCounter serves.
+void countTies(const TwoCardDeal& deal, TieCounter& counter) {
+    if (deal.board.empty())
         countPreflop(deal, counter);
-    } else {
-        std::vector<int32_t> keys(deal.holes.size());
-        visitInOrder(deal, [&](const std::vector<HandValue>& values) {
-            for (size_t p = 0; p < keys.size(); ++p) keys[p] = orderKey(values[p].value, deal.deck);
-            counter.add(keys.data(), 1);
-            return true;
-        });
-    }
-    return counter.tally(completionsOf(deal));
+    else
+        countTwoCardRunouts(deal.boardMask, deal.holes, deal.unseen, int(5 - deal.board.size()), deal.deck,
+                            counter);
 }
 
 // The rates from the counts where they settle them, else from the shares summed in order.
 GroupRates twoCardWinRates(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
                            const PlayerGroups& playerGroups, DeckRule deck) {
-    ShareTally tally;
     TwoCardDeal deal{board, cardsMask(board), {}, {}, 0, playerGroups, deck};
-    if (!dealRequest(board, knownMask, holeLists, playerGroups, deal, tally.totals)) return {};
-    if (TieCounter::serves(playerGroups))
-        if (std::optional<GroupRates> rates = countedWinRates(countTies(deal))) return *rates;
-    if (!sumInOrder(deal, tally.totals)) return {};
-    tally.completions = completionsOf(deal);
-    tally.served = true;
-    return winRates(tally);
+    if (!dealRequest(board, knownMask, holeLists, playerGroups, deal)) return {};
+    if (TieCounter::serves(playerGroups)) {
+        TieCounter counter(playerGroups);
+        countTies(deal, counter);
+        if (std::optional<GroupRates> rates = counter.countedRates(completionsOf(deal))) return *rates;
+    }
+    return winRates(sumInOrder(deal));
 }
 
 } // namespace
@@ -412,22 +412,19 @@ GroupRates shortDeckWinRates(const std::vector<Card>& board, CardMask knownMask,
 
 ShareTally twoCardShareTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
                              const PlayerGroups& playerGroups, DeckRule deck) {
-    ShareTally tally;
     TwoCardDeal deal{board, cardsMask(board), {}, {}, 0, playerGroups, deck};
-    if (!dealRequest(board, knownMask, holeLists, playerGroups, deal, tally.totals)) return tally;
-    if (!sumInOrder(deal, tally.totals)) return tally;
-    tally.completions = completionsOf(deal);
-    tally.served = true;
-    return tally;
+    if (!dealRequest(board, knownMask, holeLists, playerGroups, deal)) return {};
+    return sumInOrder(deal);
 }
 
 TieTally twoCardTieTally(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
                          const PlayerGroups& playerGroups, DeckRule deck) {
-    ShareTotals totals;
     TwoCardDeal deal{board, cardsMask(board), {}, {}, 0, playerGroups, deck};
-    if (!dealRequest(board, knownMask, holeLists, playerGroups, deal, totals)) return {};
+    if (!dealRequest(board, knownMask, holeLists, playerGroups, deal)) return {};
     if (!TieCounter::serves(playerGroups)) return {};
-    return countTies(deal);
+    TieCounter counter(playerGroups);
+    countTies(deal, counter);
+    return counter.tally(completionsOf(deal));
 }
 
 } // namespace odds

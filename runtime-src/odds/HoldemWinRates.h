@@ -12,12 +12,15 @@
 // counts to settle (see countedWinRate) makes the request share its completions in order as well, which
 // gives the same doubles as addPotShares completion after completion.
 //
-// Cost: the flop and the turn visit their C(O, 2) and O completions (O unseen cards) with one
-// evaluateHand per player each. Before the flop the completions are counted by board classes: about
-// 6,200 rank multisets, each valued once per player from the rank counts, and for boards with three or
-// more cards of a suit that give someone a flush, up to a few tens of thousands of classes (the cards of
-// that suit, the ranks of the others), whatever the number of completions. The in-order way before the
-// flop visits the completions one by one, with each player's value looked up by the board's ranks unless
+// Cost: the flop and the turn are counted by classes of completions (TwoCardRunouts.h): every player
+// valued once per rank multiset of the coming cards (at most 91) and, where someone may hold a flush,
+// once per class of the coming cards of that suit and the ranks of the others (at most a few hundred),
+// whatever the number of completions; their in-order way visits the C(O, 2) and O completions (O
+// unseen cards) with one evaluateHand per player each. Before the flop the completions are counted by board
+// classes: about 6,200 rank multisets, each valued once per player from the rank counts, and for boards with
+// three or more cards of a suit that give someone a flush, up to a few tens of thousands of classes (the
+// cards of that suit, the ranks of the others), whatever the number of completions. The in-order way before
+// the flop visits the completions one by one, with each player's value looked up by the board's ranks unless
 // the board gives him a flush, and each group's judgement kept per rank multiset. Memory before the
 // flop: 25 KB per player, 74 KB per group and 25 KB more for the counting (150 KB heads-up, 320 KB for
 // nine players); 25 KB per player and 50 KB per group for the in-order way.

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "odds/OmahaRunouts.h"
 #include "odds/PotShareAccumulators.h"
 
 namespace odds {
@@ -270,67 +271,82 @@ struct FoldingSink {
     }
 };
 
-// A checked request: the cache over the board and the unseen cards, and the completions' count.
+// A checked request: the board and the unseen cards, the completions' count, and the cache over them
+// once a way of visiting needs it.
 struct OmahaDeal {
     const std::vector<Card>& board;
     const std::vector<HolePairMasks>& pairs;
     const PlayerGroups& playerGroups;
-    OmahaSubsetCache cache;
+    std::vector<Card> cards; // the board, then the unseen cards in deck order
+    CardMask unseen;
     uint64_t completions;
+    std::optional<OmahaSubsetCache> cache;
     bool filled = false; // every entry of the cache computed (the empty board)
+
+    OmahaSubsetCache& subsetCache() {
+        if (!cache) cache.emplace(cards, pairs.size());
+        return *cache;
+    }
+    // The cache with every entry computed, for the empty board.
+    OmahaSubsetCache& filledCache() {
+        if (!filled) subsetCache().fill(pairs), filled = true;
+        return *cache;
+    }
 };
 
-// Checks the request and deals it: nothing when it is refused. totals gets the shape of the groups.
+// Checks the request and deals it: nothing when it is refused.
 std::optional<OmahaDeal> dealRequest(const std::vector<Card>& board, CardMask knownMask,
                                      const std::vector<HolePairMasks>& holePairMasks,
-                                     const PlayerGroups& playerGroups, ShareTotals& totals) {
+                                     const PlayerGroups& playerGroups) {
     // Without a group there is nothing to share: the result would hold no list, so refuse at once.
     if (playerGroups.empty()) return std::nullopt;
     if (board.size() != 0 && board.size() != 3 && board.size() != 4) return std::nullopt;
-    if (!makeShareTotals(playerGroups, holePairMasks.size(), totals)) return std::nullopt;
+    if (!validGroups(playerGroups, holePairMasks.size())) return std::nullopt;
 
     const CardMask known = knownMask | cardsMask(board);
     std::vector<Card> cards(board); // the board, then the unseen cards in deck order
+    cards.reserve(board.size() + fullDeck.size());
+    CardMask unseen = 0;
     for (Card c : fullDeck)
-        if (!(known & cardMask(c))) cards.push_back(c);
+        if (!(known & cardMask(c))) cards.push_back(c), unseen |= cardMask(c);
     const uint32_t o = uint32_t(cards.size() - board.size());
     if (o + board.size() < 5) return std::nullopt;
-    return OmahaDeal{board, holePairMasks, playerGroups,
-                     OmahaSubsetCache(std::move(cards), holePairMasks.size()),
-                     completionCount(board.size(), o)};
+    return OmahaDeal{
+        board,       holePairMasks, playerGroups, std::move(cards), unseen, completionCount(board.size(), o),
+        std::nullopt};
 }
 
-// The share totals the completed boards reach when shared one by one, in order (totals start at zero).
-bool sumInOrder(OmahaDeal& deal, ShareTotals& totals) {
-    if (!deal.board.empty())
-        return visitInOrder(deal.board.size(), deal.pairs, deal.cache,
-                            [&](const std::vector<HandValue>& values) {
-                                return addPotShares(values, deal.playerGroups, totals, DeckRule::standard);
-                            });
-    if (!deal.filled) deal.cache.fill(deal.pairs), deal.filled = true;
-    PotShareFold fold(deal.playerGroups);
-    FoldingSink sink{fold, std::vector<int32_t>(deal.pairs.size())};
-    sweepEmptyBoard(deal.cache, deal.pairs.size(), sink);
-    totals = fold.totals(deal.playerGroups);
-    return true;
-}
-
-// How the completed boards fall, counted. For groups that TieCounter serves.
-TieTally countTies(OmahaDeal& deal) {
-    TieCounter counter(deal.playerGroups);
+// The share totals the completed boards reach when shared one by one, in order; not served when the
+// share step refuses.
+ShareTally sumInOrder(OmahaDeal& deal) {
+    ShareTally tally;
     if (!deal.board.empty()) {
-        std::vector<int32_t> keys(deal.pairs.size());
-        visitInOrder(deal.board.size(), deal.pairs, deal.cache, [&](const std::vector<HandValue>& values) {
-            for (size_t p = 0; p < keys.size(); ++p) keys[p] = values[p].value;
-            counter.add(keys.data(), 1);
-            return true;
-        });
+        makeShareTotals(deal.playerGroups, deal.pairs.size(), tally.totals);
+        if (!visitInOrder(
+                deal.board.size(), deal.pairs, deal.subsetCache(), [&](const std::vector<HandValue>& values) {
+                    return addPotShares(values, deal.playerGroups, tally.totals, DeckRule::standard);
+                }))
+            return {};
     } else {
-        if (!deal.filled) deal.cache.fill(deal.pairs), deal.filled = true;
-        CountingSink sink(counter, sweepStride(deal.cache.cardCount()));
-        sweepEmptyBoard(deal.cache, deal.pairs.size(), sink);
+        PotShareFold fold(deal.playerGroups);
+        FoldingSink sink{fold, std::vector<int32_t>(deal.pairs.size())};
+        sweepEmptyBoard(deal.filledCache(), deal.pairs.size(), sink);
+        tally.totals = fold.totals(deal.playerGroups);
     }
-    return counter.tally(deal.completions);
+    tally.completions = deal.completions;
+    tally.served = true;
+    return tally;
+}
+
+// How the completed boards fall, counted: on the flop and the turn by classes of completions, before
+// the flop batch by batch from the filled cache. For groups that TieCounter serves.
+void countTies(OmahaDeal& deal, TieCounter& counter) {
+    if (!deal.board.empty()) {
+        countOmahaRunouts(deal.board, deal.pairs, deal.unseen, counter);
+    } else {
+        CountingSink sink(counter, sweepStride(deal.cards.size()));
+        sweepEmptyBoard(deal.filledCache(), deal.pairs.size(), sink);
+    }
 }
 
 } // namespace
@@ -344,34 +360,31 @@ void omahaSubsetBest(int i, int j, int k, const std::vector<HolePairMasks>& hole
 ShareTally omahaShareTally(const std::vector<Card>& board, CardMask knownMask,
                            const std::vector<HolePairMasks>& holePairMasks,
                            const PlayerGroups& playerGroups) {
-    ShareTally tally;
-    std::optional<OmahaDeal> deal = dealRequest(board, knownMask, holePairMasks, playerGroups, tally.totals);
-    if (!deal || !sumInOrder(*deal, tally.totals)) return tally;
-    tally.completions = deal->completions;
-    tally.served = true;
-    return tally;
+    std::optional<OmahaDeal> deal = dealRequest(board, knownMask, holePairMasks, playerGroups);
+    if (!deal) return {};
+    return sumInOrder(*deal);
 }
 
 TieTally omahaTieTally(const std::vector<Card>& board, CardMask knownMask,
                        const std::vector<HolePairMasks>& holePairMasks, const PlayerGroups& playerGroups) {
-    ShareTotals totals;
-    std::optional<OmahaDeal> deal = dealRequest(board, knownMask, holePairMasks, playerGroups, totals);
+    std::optional<OmahaDeal> deal = dealRequest(board, knownMask, holePairMasks, playerGroups);
     if (!deal || !TieCounter::serves(playerGroups)) return {};
-    return countTies(*deal);
+    TieCounter counter(playerGroups);
+    countTies(*deal, counter);
+    return counter.tally(deal->completions);
 }
 
 GroupRates omahaWinRates(const std::vector<Card>& board, CardMask knownMask,
                          const std::vector<HolePairMasks>& holePairMasks, const PlayerGroups& playerGroups) {
-    ShareTally tally;
-    std::optional<OmahaDeal> deal = dealRequest(board, knownMask, holePairMasks, playerGroups, tally.totals);
+    std::optional<OmahaDeal> deal = dealRequest(board, knownMask, holePairMasks, playerGroups);
     if (!deal) return {};
     // The rates from the counts where they settle them, else from the shares summed in order.
-    if (TieCounter::serves(playerGroups))
-        if (std::optional<GroupRates> rates = countedWinRates(countTies(*deal))) return *rates;
-    if (!sumInOrder(*deal, tally.totals)) return {};
-    tally.completions = deal->completions;
-    tally.served = true;
-    return winRates(tally);
+    if (TieCounter::serves(playerGroups)) {
+        TieCounter counter(playerGroups);
+        countTies(*deal, counter);
+        if (std::optional<GroupRates> rates = counter.countedRates(deal->completions)) return *rates;
+    }
+    return winRates(sumInOrder(*deal));
 }
 
 GroupRates omaha4WinRates(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,

@@ -9,15 +9,17 @@
 // As for holdemWinRates, the completed boards are counted and the rates come from the counts; only a
 // rate too close to a half for the counts to settle makes the request share its boards in order too.
 //
-// Cost: each player's value with every three-card part of the board that occurs is computed once per
-// call (one evaluateHand per hole pair) and kept in an OmahaSubsetCache; a completed board then costs
-// a maximum over cached entries per player. Before the flop every part occurs, so the cache is filled
-// first (with three cards of more than one suit a value depends on their ranks alone, so it is computed
-// once per multiset of three ranks) and the boards are swept along its rows, batch after batch; each
-// batch is counted per group, in one pass for up to three members, else in one pass for the best values
-// and one per member. Memory:
-// the cache, 4 * C(n, 3) bytes per player for the n cards of board and unseen cards together (53 KB
-// heads-up in four-card Omaha).
+// Cost: on the flop and the turn the completed boards are counted by classes (OmahaRunouts.h): each
+// pair with its board cards is valued once per rank the coming cards can have, and the flushes the
+// coming cards make are added class by class. Before the flop, and for the in-order way, each player's
+// value with every three-card part of the board that occurs is computed once per call (one
+// evaluateHand per hole pair) and kept in an OmahaSubsetCache; a completed board then costs a maximum
+// over cached entries per player. Before the flop every part occurs, so the cache is filled first (with
+// three cards of more than one suit a value depends on their ranks alone, so it is computed once per
+// multiset of three ranks) and the boards are swept along its rows, batch after batch; each batch is
+// counted per group, in one pass for up to three members, else in one pass for the best values and one
+// per member. Memory: the cache, 4 * C(n, 3) bytes per player for the n cards of board and unseen cards
+// together (53 KB heads-up in four-card Omaha); on the flop and the turn without it, a few KB.
 #pragma once
 
 #include "odds/HolePairs.h"
@@ -33,8 +35,8 @@ GroupRates omaha5WinRates(const std::vector<Card>& board, CardMask knownMask, co
 GroupRates omaha6WinRates(const std::vector<Card>& board, CardMask knownMask, const HoleLists& holeLists,
                           const PlayerGroups& playerGroups);
 
-// The enumeration itself, given each player's hole pairs (a player without pairs has the value 0 on
-// every board).
+// The enumeration itself, given each player's hole pairs, two cards each as makeHolePairMasks makes
+// them (a player without pairs has the value 0 on every board).
 GroupRates omahaWinRates(const std::vector<Card>& board, CardMask knownMask,
                          const std::vector<HolePairMasks>& holePairMasks, const PlayerGroups& playerGroups);
 

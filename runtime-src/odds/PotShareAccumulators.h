@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,8 @@ class TieCounter {
 
     explicit TieCounter(const PlayerGroups& playerGroups) {
         size_t counts = 0;
+        begins_.reserve(playerGroups.size() + 1);
+        countBegins_.reserve(playerGroups.size());
         for (const std::vector<int32_t>& members : playerGroups) {
             begins_.push_back(uint32_t(members_.size()));
             countBegins_.push_back(counts);
@@ -154,6 +157,25 @@ class TieCounter {
     // `ways` completions on which member j of group g was one of t tied members.
     void addTies(size_t g, size_t j, size_t t, int64_t ways) {
         counts_[countBegins_[g] + j * groupSize(g) + t - 1] += ways;
+    }
+
+    // The rates the counts settle, as countedWinRates gives them from the tally; nothing when any of
+    // them is left open.
+    std::optional<GroupRates> countedRates(uint64_t completions) const {
+        GroupRates rates(groupCount());
+        std::vector<int64_t> ties;
+        for (size_t g = 0; g < groupCount(); ++g) {
+            const size_t n = groupSize(g);
+            rates[g].reserve(n);
+            for (size_t j = 0; j < n; ++j) {
+                const auto row = counts_.begin() + ptrdiff_t(countBegins_[g] + j * n);
+                ties.assign(row, row + ptrdiff_t(n));
+                const std::optional<int32_t> rate = countedWinRate(ties, completions);
+                if (!rate) return std::nullopt;
+                rates[g].push_back(*rate);
+            }
+        }
+        return rates;
     }
 
     TieTally tally(uint64_t completions) const {

@@ -37,15 +37,20 @@ bool addPotShares(const std::vector<HandValue>& values, const PlayerGroups& play
     return true;
 }
 
-bool makeShareTotals(const PlayerGroups& playerGroups, size_t playerCount, ShareTotals& shareTotals) {
-    shareTotals.clear();
-    shareTotals.reserve(playerGroups.size());
+bool validGroups(const PlayerGroups& playerGroups, size_t playerCount) {
     for (const std::vector<int32_t>& members : playerGroups) {
         if (members.empty()) return false;
         for (int32_t m : members)
             if (m < 0 || size_t(m) >= playerCount) return false;
-        shareTotals.emplace_back(members.size(), 0.0);
     }
+    return true;
+}
+
+bool makeShareTotals(const PlayerGroups& playerGroups, size_t playerCount, ShareTotals& shareTotals) {
+    shareTotals.clear();
+    if (!validGroups(playerGroups, playerCount)) return false;
+    shareTotals.reserve(playerGroups.size());
+    for (const std::vector<int32_t>& members : playerGroups) shareTotals.emplace_back(members.size(), 0.0);
     return true;
 }
 

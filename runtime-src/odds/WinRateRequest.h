@@ -46,8 +46,10 @@ inline double tieShare(size_t k) {
     return k <= tieShares.size() ? tieShares[k - 1] : 1.0 / double(k);
 }
 
-// Checks the groups against the number of players and returns zeroed totals shaped like them; false
-// (and the request is refused) when a group is empty or names a player that does not exist.
+// Checks the groups against the number of players: false (and the request is refused) when a group is
+// empty or names a player that does not exist.
+bool validGroups(const PlayerGroups& playerGroups, size_t playerCount);
+// The same check, and zeroed totals shaped like the groups.
 bool makeShareTotals(const PlayerGroups& playerGroups, size_t playerCount, ShareTotals& shareTotals);
 
 // The number of completions of a board of boardSize cards (0, 3 or 4) from `remaining` unseen cards,

@@ -33,6 +33,7 @@ std::vector<int32_t> computeWinRates(GameFlags flags, const std::vector<Card>& b
     for (const std::vector<Card>& hole : holeLists) known |= cardsMask(hole);
 
     PlayerGroups groups(1);
+    groups[0].reserve(holeLists.size());
     for (size_t p = 0; p < holeLists.size(); ++p) groups[0].push_back(int32_t(p));
 
     const GroupRates rates = enumerationFor(gameVariantOf(flags))(board, known, holeLists, groups);

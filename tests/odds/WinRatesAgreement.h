@@ -56,13 +56,31 @@ inline size_t mostPlayers(GameVariant v, size_t boardSize) {
     return std::min<size_t>(9, (deckOf(deckOfVariant(v)).size() - boardSize - 5) / holeCardCount(v));
 }
 
+// The deck shuffled so that about half of its first cards are of one suit: boards and hands dealt from
+// the top then share that suit, and flushes, made and drawing, are common.
+inline void shuffleToOneSuit(std::vector<Card>& deck, std::mt19937_64& rng) {
+    std::shuffle(deck.begin(), deck.end(), rng);
+    const uint8_t suit = uint8_t(rng() % 4);
+    std::vector<Card> suited, others;
+    for (Card c : deck) (c.suit() == suit ? suited : others).push_back(c);
+    deck.clear();
+    size_t s = 0, o = 0;
+    while (s < suited.size() || o < others.size())
+        deck.push_back(o == others.size() || (s < suited.size() && rng() % 2 == 0) ? suited[s++]
+                                                                                   : others[o++]);
+}
+
 // A request with `players` players and at most `maxUnseen` unseen cards (dead cards in the known mask
-// make up the rest). Now and then a hole card repeats another card, or lies outside the deck.
+// make up the rest), its cards dealt mostly from one suit when oneSuit is set. Now and then a hole card
+// repeats another card, or lies outside the deck.
 inline Request randomRequest(std::mt19937_64& rng, GameVariant v, size_t boardSize, size_t players,
-                             size_t maxUnseen, bool oddGroups) {
+                             size_t maxUnseen, bool oddGroups, bool oneSuit = false) {
     Request r{v, {}, 0, {}, {}};
     std::vector<Card> deck = deckOf(deckOfVariant(v));
-    std::shuffle(deck.begin(), deck.end(), rng);
+    if (oneSuit)
+        shuffleToOneSuit(deck, rng);
+    else
+        std::shuffle(deck.begin(), deck.end(), rng);
     size_t next = 0;
     for (size_t i = 0; i < boardSize; ++i) r.board.push_back(deck[next++]);
     const size_t n = holeCardCount(v);
