@@ -159,8 +159,7 @@ class TieCounter {
         counts_[countBegins_[g] + j * groupSize(g) + t - 1] += ways;
     }
 
-    // The rates the counts settle, as countedWinRates gives them from the tally; nothing when any of
-    // them is left open.
+    // Every rate, when the counts settle each one (countedWinRate); nothing when any is left open.
     std::optional<GroupRates> countedRates(uint64_t completions) const {
         GroupRates rates(groupCount());
         std::vector<int64_t> ties;

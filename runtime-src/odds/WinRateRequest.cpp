@@ -120,22 +120,6 @@ std::optional<int32_t> countedWinRate(const std::vector<int64_t>& ties, uint64_t
     return int32_t(low);
 }
 
-std::optional<GroupRates> countedWinRates(const TieTally& tally) {
-    GroupRates rates;
-    if (!tally.served) return rates;
-    rates.reserve(tally.ties.size());
-    for (const auto& group : tally.ties) {
-        std::vector<int32_t>& list = rates.emplace_back();
-        list.reserve(group.size());
-        for (const std::vector<int64_t>& ties : group) {
-            const std::optional<int32_t> rate = countedWinRate(ties, tally.completions);
-            if (!rate) return std::nullopt;
-            list.push_back(*rate);
-        }
-    }
-    return rates;
-}
-
 GroupRates winRates(const ShareTally& tally) {
     GroupRates rates;
     if (!tally.served) return rates;

@@ -89,7 +89,5 @@ struct TieTally {
 // every value within the bound of that rounding rounds to the same integer; nothing when the exact rate
 // lies too close to a half.
 std::optional<int32_t> countedWinRate(const std::vector<int64_t>& ties, uint64_t completions);
-// Every rate of a served tally, or nothing when any of them is not settled by the counts.
-std::optional<GroupRates> countedWinRates(const TieTally& tally);
 
 } // namespace odds

@@ -84,6 +84,14 @@ bool exactlyOnAHalf(const std::vector<int64_t>& ties, uint64_t completions) {
     return twiceRate % (2 * unit) == unit;
 }
 
+// Whether the counts leave some member's rate to the in-order sum.
+bool someRateUnsettled(const TieTally& tally) {
+    for (const auto& group : tally.ties)
+        for (const std::vector<int64_t>& ties : group)
+            if (!countedWinRate(ties, tally.completions)) return true;
+    return false;
+}
+
 } // namespace
 
 // Requests built so that the first player's rate lies exactly on a half, with shares of 1/3 or 1/5 in
@@ -173,7 +181,9 @@ TEST(WinRatesAgreement, RatesExactlyOnAHalf) {
         const reference::Outcome expected = referenceOutcome(r);
         ASSERT_TRUE(expected.ties.served) << label;
         EXPECT_TRUE(exactlyOnAHalf(expected.ties.ties[0][0], expected.ties.completions)) << label;
-        EXPECT_EQ(countedWinRates(fastTies(r)), std::nullopt) << label;
+        const TieTally ties = fastTies(r);
+        ASSERT_TRUE(ties.served) << label;
+        EXPECT_TRUE(someRateUnsettled(ties)) << label;
         agrees(r, label);
         EXPECT_EQ(fastRates(r)[0][0], c.firstRate) << label;
     }
