@@ -11,8 +11,8 @@
 //   struct_pack(write, fmt, n)       fmt the byte code of 'i','I' (32-bit), 'q','Q' (64-bit), 'f', 'd';
 //   struct_unpack(fmt, s, pos)       -> value                            little endian
 //   new_iostring()                   -> IOString with write(s), sub(i, j), clear(), __tostring and __len
-// Positions are 0-based byte offsets. Values are Lua numbers, so 64-bit integers beyond 2^53 lose
-// precision. Reading past the end of the string raises an error.
+// Positions are 0-based byte offsets, read as integers toward zero. Values are Lua numbers, so 64-bit
+// integers beyond 2^53 lose precision. Reading past the end of the string raises an error.
 #include "LuaModules.h"
 #include "WireFormat.h"
 
@@ -48,10 +48,17 @@ void emit(lua_State* L, int index, const void* bytes, size_t len) {
     lua_call(L, 1, 0);
 }
 
-const unsigned char* checkBuffer(lua_State* L, int bufferIndex, int posIndex, size_t& left) {
+// A position argument as the release reads it, an integer toward zero (0.7 is 0); NaN stays NaN.
+lua_Number checkPosition(lua_State* L, int index) {
+    return std::trunc(luaL_checknumber(L, index));
+}
+
+// The bytes of the string at `bufferIndex` from the 0-based position at `posIndex`, which must lie within
+// it (its end included); `pos` and `left` get the position and the bytes left.
+const unsigned char* checkBuffer(lua_State* L, int bufferIndex, int posIndex, lua_Number& pos, size_t& left) {
     size_t len;
     const char* s = luaL_checklstring(L, bufferIndex, &len);
-    const lua_Number pos = luaL_checknumber(L, posIndex);
+    pos = checkPosition(L, posIndex);
     luaL_argcheck(L, pos >= 0 && pos <= lua_Number(len), posIndex, "position outside the buffer");
     left = len - size_t(pos);
     return reinterpret_cast<const unsigned char*>(s) + size_t(pos);
@@ -65,24 +72,26 @@ int encodeVarint(lua_State* L) {
 }
 
 int readTag(lua_State* L) {
+    lua_Number pos;
     size_t left;
-    const unsigned char* p = checkBuffer(L, 1, 2, left);
+    const unsigned char* p = checkBuffer(L, 1, 2, pos, left);
     uint64_t tag;
     const size_t n = pbwire::decodeVarint(p, left, tag);
     if (!n) return luaL_error(L, "truncated or malformed tag");
     lua_pushlstring(L, reinterpret_cast<const char*>(p), n);
-    lua_pushnumber(L, lua_tonumber(L, 2) + lua_Number(n));
+    lua_pushnumber(L, pos + lua_Number(n));
     return 2;
 }
 
 int decodeVarint(lua_State* L, bool signedValue) {
+    lua_Number pos;
     size_t left;
-    const unsigned char* p = checkBuffer(L, 1, 2, left);
+    const unsigned char* p = checkBuffer(L, 1, 2, pos, left);
     uint64_t value;
     const size_t n = pbwire::decodeVarint(p, left, value);
     if (!n) return luaL_error(L, "truncated or malformed varint");
     lua_pushnumber(L, signedValue ? lua_Number(int64_t(value)) : lua_Number(value));
-    lua_pushnumber(L, lua_tonumber(L, 2) + lua_Number(n));
+    lua_pushnumber(L, pos + lua_Number(n));
     return 2;
 }
 
@@ -149,8 +158,9 @@ int structPack(lua_State* L) {
 
 int structUnpack(lua_State* L) {
     const char format = checkFormat(L, 1);
+    lua_Number pos;
     size_t left;
-    const unsigned char* p = checkBuffer(L, 2, 3, left);
+    const unsigned char* p = checkBuffer(L, 2, 3, pos, left);
     const size_t size = formatSize(format);
     if (left < size) return luaL_error(L, "truncated fixed-width value");
     const uint64_t bits = pbwire::loadLittle(p, size);
@@ -200,9 +210,10 @@ int ioWrite(lua_State* L) {
     return 0;
 }
 
-// sub(i, j): bytes i..j, 1-based and inclusive; "Out of range" unless 1 <= i <= j <= #io.
+// sub(i, j): bytes i..j, 1-based and inclusive, each read toward zero; "Out of range" unless
+// 1 <= i <= j <= #io.
 int ioSub(lua_State* L) {
-    const lua_Number i = luaL_checknumber(L, 2), j = luaL_checknumber(L, 3);
+    const lua_Number i = checkPosition(L, 2), j = checkPosition(L, 3);
     IOString* io = checkIOString(L, 1);
     if (!(i >= 1 && i <= j && j <= lua_Number(io->size))) outOfRange(L);
     const size_t first = size_t(i) - 1, last = size_t(j);

@@ -256,6 +256,34 @@ TEST_F(Pb, TruncatedOrBadInputRaisesLuaErrors) {
     EXPECT_LUA_OK(lua, "assert(pb.varint_decoder('\\1', 0) == 1); assert(pb.zig_zag_encode32(0/0) == 0)");
 }
 
+// Positions are read as integers, toward zero, and the next position answered is an integer.
+TEST_F(Pb, PositionsAreReadAsIntegers) {
+    EXPECT_LUA_OK(lua, R"lua(
+        local byte = string.byte
+        local cases = {
+            {'varint_decoder', {'\1\2', 0.7}, {1, 1}},
+            {'varint_decoder', {'\1\2', -0.5}, {1, 1}},
+            {'signed_varint_decoder', {'\1\2', 1.9}, {2, 2}},
+            {'read_tag', {'\8\150\1', 1.99}, {'\150\1', 3}},
+            {'struct_unpack', {byte('I'), 'x\1\0\0\0', 1.5}, {1}},
+            {'struct_unpack', {byte('i'), '\255\255\255\255x', 0.9}, {-1}},
+        }
+        for n, case in ipairs(cases) do
+            local got = {pb[case[1]](unpack(case[2]))}
+            assert(#got == #case[3], n)
+            for i = 1, #got do assert(got[i] == case[3][i], n .. ': ' .. tostring(got[i])) end
+        end
+        local io = pb.new_iostring()
+        io:write('abcd')
+        assert(io:sub(1.9, 3.7) == 'abc' and io:sub(2, 4.5) == 'bcd')
+        assert(not pcall(io.sub, io, 0.5, 2) and not pcall(io.sub, io, 3, 2.9))
+    )lua");
+    EXPECT_LUA_ERROR(lua, "pb.varint_decoder('\\1', 1.5)", "truncated");
+    EXPECT_LUA_ERROR(lua, "pb.varint_decoder('\\1', 2.5)", "position outside the buffer");
+    EXPECT_LUA_ERROR(lua, "pb.varint_decoder('\\1', -1)", "position outside the buffer");
+    EXPECT_LUA_ERROR(lua, "pb.varint_decoder('\\1', 0/0)", "position outside the buffer");
+}
+
 TEST_F(Pb, RandomBytesNeverCrashTheDecoders) {
     std::mt19937 rng(7);
     for (int round = 0; round < 2000; ++round) {
