@@ -42,7 +42,7 @@ int envType(lua_State* L) {
             return 1;
         }
         const FieldDescriptor* field = type ? findField(type, fieldName) : nullptr;
-        lua_pushinteger(L, field ? typeCode(field) : typeUnknown);
+        lua_pushinteger(L, field ? env.typeCode(field) : typeUnknown);
         if (!field) return 1;
         if (field->cpp_type() == FieldDescriptor::CPPTYPE_ENUM) {
             const std::string& name = field->enum_type()->full_name();

@@ -74,6 +74,10 @@ int readerNew(lua_State* L) {
             return 0;
         }
         std::unique_ptr<Message> message = env.newMessage(type);
+        if (!message) {
+            env.lastError = "Proto not found"; // its types cannot be built
+            return 0;
+        }
         if (!parseMessage(*message, data)) {
             env.lastError = "decode context error";
             return 0;

@@ -5,6 +5,7 @@
 #include "LuaBuffers.h"
 #include "LuaFunctions.h"
 #include "LuaHandles.h"
+#include "PrototypeOrder.h"
 
 #include <climits>
 #include <cstring>
@@ -54,6 +55,9 @@ int writerNew(lua_State* L) {
         const google::protobuf::Descriptor* type = env.findMessage(typeName);
         if (!type) fail("unknown message type '" + std::string(typeName) + "'");
         std::unique_ptr<Message> message = env.newMessage(type);
+        if (!message)
+            fail("message type '" + std::string(typeName) + "' holds more than " +
+                 std::to_string(maxPrototypeGroup) + " types that hold one another in a cycle");
         handle->message = MessagePtr(message.release(), [keep = envHandle->env](Message* m) { delete m; });
         return 1;
     });

@@ -1,10 +1,12 @@
 #include "ProtoEnvironment.h"
+#include "PrototypeOrder.h"
 
 #include <google/protobuf/descriptor.pb.h>
 
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pbc {
@@ -28,12 +30,52 @@ class SilentErrors : public DescriptorPool::ErrorCollector {
                     const std::string&) override {}
 };
 
+// pbc reads only the options it knows, given as the option fields themselves (such as packed). An
+// uninterpreted option would be interpreted by libprotobuf while it builds the file: an aggregate value
+// is parsed recursively, once per level and without a limit, and weak or map_entry would come back
+// that way. So every one is dropped.
+template <class Declaration> void dropUninterpretedOptions(Declaration& declaration) {
+    if (declaration.has_options()) declaration.mutable_options()->clear_uninterpreted_option();
+}
+
+void dropUninterpretedOptions(google::protobuf::EnumDescriptorProto& type) {
+    dropUninterpretedOptions<>(type);
+    for (auto& value : *type.mutable_value()) dropUninterpretedOptions(value);
+}
+
 // libprotobuf's reflection refuses weak fields of a dynamic message (a failed CHECK, whatever field of
 // the type is used), so a weak field is a plain optional one here.
 void plainField(FieldDescriptorProto& field) {
     field.clear_oneof_index();
     field.clear_proto3_optional();
+    dropUninterpretedOptions(field);
     if (field.has_options()) field.mutable_options()->clear_weak();
+}
+
+// libprotobuf reads a bytes default C-escaped and a string default as it stands, so the default of a
+// string field taken as bytes is escaped here: every byte but printable ASCII other than the backslash
+// as three octal digits, which reads back as the same bytes (zero bytes included).
+std::string escapedDefault(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            escaped += char(c);
+            continue;
+        }
+        const char octal[] = {'\\', char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)), char('0' + (c & 7))};
+        escaped.append(octal, sizeof octal);
+    }
+    return escaped;
+}
+
+// pbc carries any bytes in a string field, but libprotobuf logs an error line at every serialization
+// of a string field whose value is not UTF-8. A message field declared string is built as bytes (the
+// same wire form); the environment remembers it, so that its type code stays that of a string.
+void stringAsBytes(FieldDescriptorProto& field) {
+    if (field.type() != FieldDescriptorProto::TYPE_STRING) return;
+    field.set_type(FieldDescriptorProto::TYPE_BYTES);
+    if (field.has_default_value()) field.set_default_value(escapedDefault(field.default_value()));
 }
 
 // Extension ranges only let other files extend a message, and extensions are not supported; but
@@ -52,21 +94,44 @@ void clampExtensionRanges(DescriptorProto& message) {
 }
 
 void plainMessage(DescriptorProto& message) {
-    for (FieldDescriptorProto& field : *message.mutable_field()) plainField(field);
+    for (FieldDescriptorProto& field : *message.mutable_field()) {
+        plainField(field);
+        stringAsBytes(field);
+    }
     for (FieldDescriptorProto& field : *message.mutable_extension()) plainField(field);
     message.clear_oneof_decl();
+    dropUninterpretedOptions(message);
     if (message.has_options()) message.mutable_options()->clear_map_entry();
     clampExtensionRanges(message);
+    for (auto& range : *message.mutable_extension_range()) dropUninterpretedOptions(range);
+    for (auto& type : *message.mutable_enum_type()) dropUninterpretedOptions(type);
     for (DescriptorProto& nested : *message.mutable_nested_type()) plainMessage(nested);
 }
 
-// pbc's view of a file: proto2, no oneofs, no weak fields, map entries as ordinary messages. Setting one
-// member of a oneof would otherwise clear (and free) another, and a map keeps a second copy of its
-// entries: both would leave sub-message handles pointing at freed memory.
+// pbc's view of a file: proto2, no oneofs, no weak fields, map entries as ordinary messages, string
+// fields as bytes, no uninterpreted options. Setting one member of a oneof would otherwise clear (and
+// free) another, and a map keeps a second copy of its entries: both would leave sub-message handles
+// pointing at freed memory.
 void toPbcRules(FileDescriptorProto& file) {
     file.clear_syntax();
+    dropUninterpretedOptions(file);
     for (DescriptorProto& message : *file.mutable_message_type()) plainMessage(message);
     for (FieldDescriptorProto& field : *file.mutable_extension()) plainField(field);
+    for (auto& type : *file.mutable_enum_type()) dropUninterpretedOptions(type);
+    for (auto& service : *file.mutable_service()) {
+        dropUninterpretedOptions(service);
+        for (auto& method : *service.mutable_method()) dropUninterpretedOptions(method);
+    }
+}
+
+// The fields of `type` (and of its nested types) that `declared` gives as strings; the built type has
+// the declaration's fields and nested types in the declaration's order.
+void collectStringFields(const Descriptor* type, const DescriptorProto& declared,
+                         std::unordered_set<const FieldDescriptor*>& fields) {
+    for (int i = 0; i < type->field_count(); ++i)
+        if (declared.field(i).type() == FieldDescriptorProto::TYPE_STRING) fields.insert(type->field(i));
+    for (int i = 0; i < type->nested_type_count(); ++i)
+        collectStringFields(type->nested_type(i), declared.nested_type(i), fields);
 }
 
 } // namespace
@@ -81,7 +146,11 @@ bool Environment::buildFile(const FileDescriptorProto& file) {
     FileDescriptorProto copy = file;
     toPbcRules(copy);
     SilentErrors errors;
-    return pool_.BuildFileCollectingErrors(copy, &errors) != nullptr;
+    const google::protobuf::FileDescriptor* built = pool_.BuildFileCollectingErrors(copy, &errors);
+    if (!built) return false;
+    for (int i = 0; i < built->message_type_count(); ++i)
+        collectStringFields(built->message_type(i), file.message_type(i), stringFields_);
+    return true;
 }
 
 bool Environment::registerSet(std::string_view data) {
@@ -147,6 +216,18 @@ const google::protobuf::EnumDescriptor* Environment::findEnum(std::string_view n
 }
 
 std::unique_ptr<google::protobuf::Message> Environment::newMessage(const Descriptor* type) {
+    // A type counts as built with every type its messages can hold, so all or none of them are built.
+    if (!prototypes_.count(type)) {
+        const std::vector<std::vector<const Descriptor*>> groups = prototypeGroups(type, prototypes_);
+        for (const std::vector<const Descriptor*>& group : groups)
+            if (group.size() > maxPrototypeGroup) return nullptr;
+        for (const std::vector<const Descriptor*>& group : groups) {
+            for (const Descriptor* member : group) {
+                factory_.GetPrototype(member);
+                prototypes_.insert(member);
+            }
+        }
+    }
     return std::unique_ptr<google::protobuf::Message>(factory_.GetPrototype(type)->New());
 }
 
@@ -155,7 +236,7 @@ const FieldDescriptor* findField(const Descriptor* type, std::string_view name) 
     return field && field->type() != FieldDescriptor::TYPE_GROUP ? field : nullptr;
 }
 
-int typeCode(const FieldDescriptor* field) {
+int Environment::typeCode(const FieldDescriptor* field) const {
     int code = typeUnknown;
     switch (field->type()) {
     case FieldDescriptor::TYPE_INT32:
@@ -187,7 +268,7 @@ int typeCode(const FieldDescriptor* field) {
         code = typeFixed32;
         break;
     case FieldDescriptor::TYPE_BYTES:
-        code = typeBytes;
+        code = stringFields_.count(field) ? typeString : typeBytes;
         break;
     case FieldDescriptor::TYPE_INT64:
     case FieldDescriptor::TYPE_SINT64:

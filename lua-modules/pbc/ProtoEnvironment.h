@@ -6,8 +6,10 @@
 // whose name is already known is skipped; the pool starts out knowing descriptor.proto. Every file is
 // taken as proto2 whatever its `syntax` says (repeated scalars are packed only with [packed=true],
 // every optional field has presence); oneofs, weak fields and map entries become plain optional fields
-// and repeated entry messages, as pbc has them; extension ranges are clamped to the field numbers (see
-// clampExtensionRanges). Registering a set costs time linear in its files and their imports.
+// and repeated entry messages, as pbc has them; uninterpreted options are dropped unread; a string
+// field carries any bytes (it is built as a bytes field, and still reports the type code of a string);
+// extension ranges are clamped to the field numbers (see clampExtensionRanges). Registering a set costs
+// time linear in its files and their imports.
 #pragma once
 
 #include <google/protobuf/descriptor.h>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace pbc {
 
@@ -49,8 +52,11 @@ class Environment {
 
     const google::protobuf::Descriptor* findMessage(std::string_view name) const;
     const google::protobuf::EnumDescriptor* findEnum(std::string_view name) const;
-    // A new empty message of a type of this environment.
+    // A new empty message of a type of this environment; null when the types its messages can hold
+    // include more than maxPrototypeGroup that hold one another in a cycle (see PrototypeOrder.h).
     std::unique_ptr<google::protobuf::Message> newMessage(const google::protobuf::Descriptor* type);
+    // The type code of a field of this environment, with repeatedFlag added for a repeated field.
+    int typeCode(const google::protobuf::FieldDescriptor* field) const;
 
     std::string lastError;
 
@@ -59,12 +65,14 @@ class Environment {
 
     google::protobuf::DescriptorPool pool_;
     google::protobuf::DynamicMessageFactory factory_; // after pool_: its prototypes refer to the pool
+    // Fields declared string and built as bytes.
+    std::unordered_set<const google::protobuf::FieldDescriptor*> stringFields_;
+    // Types whose prototype is built, and those of every type their messages can hold.
+    std::unordered_set<const google::protobuf::Descriptor*> prototypes_;
 };
 
 // The field of that name, or null (also for groups, which the module does not support).
 const google::protobuf::FieldDescriptor* findField(const google::protobuf::Descriptor* type,
                                                    std::string_view name);
-// The type code of a field, with repeatedFlag added for a repeated field.
-int typeCode(const google::protobuf::FieldDescriptor* field);
 
 } // namespace pbc

@@ -1,6 +1,7 @@
 // "protobuf.c" under misuse: a finalizer that deletes the handle a call is using, run at every
 // allocation point of the call; and a long randomized run of wrong-typed, truncated and reused-handle
 // calls. Each call must end normally or in a Lua error; the sanitizers watch memory and leaks.
+#include "ChainedFileSet.h"
 #include "PbcTestState.h"
 
 namespace {
@@ -175,6 +176,86 @@ TEST_F(PbcSafety, WritersNestAtMostAHundredDeep) {
     expected += std::string(200, ' ') + "id: 7\n";
     for (int depth = 100; depth-- > 0;) expected += std::string(2 * depth, ' ') + "}\n";
     EXPECT_EQ(protocDecode("types.Inner", global("deepest")), expected);
+}
+
+// One file, ring.proto, of `types` message types ring.R<i> { optional int32 value = 1; optional R<i+1>
+// next = 2; }, the last holding R0 when `closed` (a cycle) and nothing else otherwise (a chain), and
+// ring.Root { repeated R0 items = 1; }.
+std::string ringSet(int types, bool closed) {
+    using google::protobuf::FieldDescriptorProto;
+    google::protobuf::FileDescriptorSet set;
+    google::protobuf::FileDescriptorProto* file = set.add_file();
+    file->set_name("ring.proto");
+    file->set_package("ring");
+    const auto add = [](google::protobuf::DescriptorProto* message, const char* name, int number,
+                        FieldDescriptorProto::Label label, const std::string& typeName) {
+        FieldDescriptorProto* field = message->add_field();
+        field->set_name(name);
+        field->set_number(number);
+        field->set_label(label);
+        field->set_type(typeName.empty() ? FieldDescriptorProto::TYPE_INT32
+                                         : FieldDescriptorProto::TYPE_MESSAGE);
+        if (!typeName.empty()) field->set_type_name(typeName);
+    };
+    for (int i = 0; i < types; ++i) {
+        google::protobuf::DescriptorProto* message = file->add_message_type();
+        message->set_name(numberedName("R", i, ""));
+        add(message, "value", 1, FieldDescriptorProto::LABEL_OPTIONAL, "");
+        if (i + 1 < types || closed)
+            add(message, "next", 2, FieldDescriptorProto::LABEL_OPTIONAL,
+                numberedName(".ring.R", (i + 1) % types, ""));
+    }
+    google::protobuf::DescriptorProto* root = file->add_message_type();
+    root->set_name("Root");
+    add(root, "items", 1, FieldDescriptorProto::LABEL_REPEATED, ".ring.R0");
+    return set.SerializeAsString();
+}
+
+// libprotobuf builds the prototypes a new message needs recursively, once per type: 20,000 types each
+// holding the next overflowed the stack at the first message of the chain's head. Now any chain works,
+// also reached through a repeated field, and so does a cycle of up to 1,000 types; a longer cycle
+// cannot be built without that recursion, so its messages are refused: the writer raises, the reader
+// answers nothing ("Proto not found").
+TEST_F(PbcSafety, LongChainsOfTypesWorkAndLongCyclesAreRefused) {
+    const struct {
+        int types;
+        bool closed;
+        bool works;
+    } cases[] = {{20000, false, true}, {1000, true, true}, {1001, true, false}, {20000, true, false}};
+    for (const auto& k : cases) {
+        lua.setString("ring", ringSet(k.types, k.closed));
+        const std::string use = R"lua(
+            local e = c._env_new()
+            c._env_register(e, ring)
+            local root = c._wmessage_new(e, 'ring.Root')
+            local w = c._wmessage_message(root, 'items')
+            for i = 1, 3 do
+                c._wmessage_integer(w, 'value', i)
+                w = c._wmessage_message(w, 'next')
+            end
+            local bytes = c._wmessage_buffer_string(root)
+            assert(hex(bytes) == '0a0c080112080802120408031200', hex(bytes))
+            local r = assert(c._rmessage_new(e, 'ring.R0', bytes:sub(3)))
+            assert(c._rmessage_integer(c._rmessage_message(c._rmessage_message(r, 'next'), 'next'), 'value') == 3)
+            assert(c._rmessage_new(e, 'ring.Root', bytes))
+        )lua";
+        const std::string refused = R"lua(
+            local e = c._env_new()
+            c._env_register(e, ring)
+            assert(c._env_type(e, 'ring.Root') and select(2, c._env_type(e, 'ring.R0', 'next')) == 'ring.R1')
+            for _, name in ipairs({'ring.Root', 'ring.R0', 'ring.R500'}) do
+                local ok, message = pcall(c._wmessage_new, e, name)
+                assert(not ok and message:find("message type '" .. name .. "' holds more than 1000 types that hold one another in a cycle", 1, true), message)
+                local n, err = select('#', c._rmessage_new(e, name, '')), c._last_error(e)
+                assert(n == 0 and err == 'Proto not found', n .. ' ' .. err)
+            end
+            local t = {}
+            assert(c._decode(e, print, t, 'ring.R0', '\8\7') and t.value == 7, 'the decoder needs no prototype')
+            local p = c._pattern_new(e, 'ring.R0', 'value %d')
+            assert(c._pattern_unpack(p, 'i', 0, '\8\7') == 7 and c._pattern_pack(p, 'i', 0, 7) == '\8\7')
+        )lua";
+        EXPECT_LUA_OK(lua, k.works ? use : refused) << k.types << (k.closed ? " in a cycle" : " in a chain");
+    }
 }
 
 TEST_F(PbcSafety, RandomMisuseEndsInLuaErrorsOrAnswers) {

@@ -435,6 +435,60 @@ TEST_F(PbcTest, WritersBuildProtocsBytes) {
     )lua");
 }
 
+// pbc treats string and bytes fields alike, and games keep binary payloads in string fields: such a
+// value is written, encoded again and again and read back byte for byte without a word on standard error
+// (libprotobuf logs a line at every encode of a string field that is not UTF-8), and the field keeps its
+// type code and its default.
+TEST_F(PbcTest, AStringFieldCarriesBytesQuietly) {
+    testing::internal::CaptureStderr();
+    const std::string error = lua.run(R"lua(
+        local binary = '\255\254binary\0\128'
+        local w = c._wmessage_new(env, 'types.Scalars')
+        c._wmessage_string(w, 'str', binary)
+        c._wmessage_string(c._wmessage_message(w, 'inner'), 'label', binary)
+        c._wmessage_string(w, 'names', binary)
+        local expected = '\114\10' .. binary .. '\138\1\12\18\10' .. binary .. '\178\1\10' .. binary
+        for _ = 1, 5 do
+            local bytes = c._wmessage_buffer_string(w)
+            assert(bytes == expected, hex(bytes))
+            local ptr, len = c._wmessage_buffer(w)
+            assert(len == #expected)
+        end
+
+        local r = assert(c._rmessage_new(env, 'types.Scalars', expected))
+        assert(c._rmessage_string(r, 'str') == binary and c._rmessage_string(r, 'names', 0) == binary)
+        assert(c._rmessage_string(c._rmessage_message(r, 'inner'), 'label') == binary)
+        local t = {}
+        assert(c._decode(env, function(_, b) return b end, t, 'types.Scalars', expected))
+        assert(t.str == binary and t.names[1] == binary)
+        local p = c._pattern_new(env, 'types.Scalars', 'str %s names %a')
+        local str, names = c._pattern_unpack(p, 'sS', 0, expected)
+        assert(str == binary and names[1] == binary)
+        assert(c._pattern_pack(p, 'sS', 0, binary, {binary}) == '\114\10' .. binary .. '\178\1\10' .. binary)
+
+        -- the type codes and the defaults are those of the declarations
+        assert(c._env_type(env, 'types.Scalars', 'str') == 5 and c._env_type(env, 'types.Scalars', 'names') == 133)
+        assert(c._env_type(env, 'types.Scalars', 'raw') == 9 and c._env_type(env, 'types.Defaults', 'name') == 5)
+        assert(c._env_type(env, 'types.Defaults', 'escaped') == 5 and c._env_type(env, 'types.Defaults', 'raw') == 9)
+        assert(c._env_type(env, 'google.protobuf.FileDescriptorProto', 'name') == 5)
+        local escaped = 'tab\t q" b\\s \0 \1\127 \195\169 end'
+        local d = assert(c._rmessage_new(env, 'types.Defaults', ''))
+        assert(c._rmessage_string(d, 'escaped') == escaped and c._rmessage_string(d, 'name') == 'anon')
+        assert(c._rmessage_string(d, 'raw') == '\1\2')
+        p = c._pattern_new(env, 'types.Defaults', 'escaped %s raw %s')
+        local e, raw = c._pattern_unpack(p, 'ss', 0, '')
+        assert(e == escaped and raw == '\1\2')
+        w = c._wmessage_new(env, 'types.Defaults')
+        c._wmessage_string(w, 'escaped', escaped)
+        assert(c._wmessage_buffer_string(w) == '', 'a default is not written')
+        c._wmessage_string(w, 'escaped', binary)
+        assert(c._wmessage_buffer_string(w) == '\122\10' .. binary)
+    )lua");
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(logged, "");
+}
+
 TEST_F(PbcTest, WritersSkipDefaultsAndTruncateLikePbc) {
     EXPECT_LUA_OK(lua, R"lua(
         local function encode(typename, fill)
