@@ -4,6 +4,7 @@
 // binary (a compressed or encrypted body in a string field).
 #include <benchmark/benchmark.h>
 
+#include "DescribeField.h"
 #include "LuaModules.h"
 
 #include <google/protobuf/descriptor.pb.h>
@@ -24,21 +25,10 @@ std::string packetSet() {
     file->set_package("bench");
     google::protobuf::DescriptorProto* packet = file->add_message_type();
     packet->set_name("Packet");
-    const struct {
-        const char* name;
-        FieldDescriptorProto::Label label;
-        FieldDescriptorProto::Type type;
-    } fields[] = {{"id", FieldDescriptorProto::LABEL_OPTIONAL, FieldDescriptorProto::TYPE_INT32},
-                  {"payload", FieldDescriptorProto::LABEL_OPTIONAL, FieldDescriptorProto::TYPE_STRING},
-                  {"names", FieldDescriptorProto::LABEL_REPEATED, FieldDescriptorProto::TYPE_STRING}};
-    int number = 0;
-    for (const auto& f : fields) {
-        FieldDescriptorProto* field = packet->add_field();
-        field->set_name(f.name);
-        field->set_number(++number);
-        field->set_label(f.label);
-        field->set_type(f.type);
-    }
+    describeField(packet->add_field(), "id", 1, FieldDescriptorProto::TYPE_INT32);
+    describeField(packet->add_field(), "payload", 2, FieldDescriptorProto::TYPE_STRING);
+    describeField(packet->add_field(), "names", 3, FieldDescriptorProto::TYPE_STRING, "",
+                  FieldDescriptorProto::LABEL_REPEATED);
     return set.SerializeAsString();
 }
 

@@ -4,6 +4,8 @@
 // (M0 has no `previous`). Reversed, the set lists every file before the file it imports.
 #pragma once
 
+#include "DescribeField.h"
+
 #include <google/protobuf/descriptor.pb.h>
 
 #include <string>
@@ -26,19 +28,11 @@ inline std::string chainedFileSet(int files, bool reversed) {
         file->set_package("chain");
         google::protobuf::DescriptorProto* message = file->add_message_type();
         message->set_name(numberedName("M", i, ""));
-        FieldDescriptorProto* value = message->add_field();
-        value->set_name("value");
-        value->set_number(1);
-        value->set_label(FieldDescriptorProto::LABEL_OPTIONAL);
-        value->set_type(FieldDescriptorProto::TYPE_INT32);
+        describeField(message->add_field(), "value", 1, FieldDescriptorProto::TYPE_INT32);
         if (i == 0) continue;
         file->add_dependency(numberedName("chain/f", i - 1, ".proto"));
-        FieldDescriptorProto* previous = message->add_field();
-        previous->set_name("previous");
-        previous->set_number(2);
-        previous->set_label(FieldDescriptorProto::LABEL_OPTIONAL);
-        previous->set_type(FieldDescriptorProto::TYPE_MESSAGE);
-        previous->set_type_name(numberedName(".chain.M", i - 1, ""));
+        describeField(message->add_field(), "previous", 2, FieldDescriptorProto::TYPE_MESSAGE,
+                      numberedName(".chain.M", i - 1, ""));
     }
     return set.SerializeAsString();
 }

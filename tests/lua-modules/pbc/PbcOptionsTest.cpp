@@ -1,5 +1,6 @@
 // Options given as uninterpreted options (the form a .proto parser leaves them in) are not read: not the
 // aggregate values that libprotobuf would parse recursively, nor weak, map_entry or packed.
+#include "DescribeField.h"
 #include "PbcTestState.h"
 
 #include <google/protobuf/descriptor.pb.h>
@@ -9,17 +10,6 @@ namespace {
 using google::protobuf::DescriptorProto;
 using google::protobuf::FieldDescriptorProto;
 using google::protobuf::FileDescriptorProto;
-
-FieldDescriptorProto* addField(DescriptorProto* message, const char* name, int number,
-                               FieldDescriptorProto::Type type, const char* typeName = nullptr) {
-    FieldDescriptorProto* field = message->add_field();
-    field->set_name(name);
-    field->set_number(number);
-    field->set_label(FieldDescriptorProto::LABEL_OPTIONAL);
-    field->set_type(type);
-    if (typeName) field->set_type_name(typeName);
-    return field;
-}
 
 // Gives `options` the option (deep.<name>) with an aggregate value nested as deep as `aggregate` is.
 template <class Options>
@@ -47,28 +37,25 @@ std::string deepOptionSet(int depth) {
     file->add_dependency("google/protobuf/descriptor.proto");
     DescriptorProto* opt = file->add_message_type();
     opt->set_name("Opt");
-    addField(opt, "sub", 1, FieldDescriptorProto::TYPE_MESSAGE, ".deep.Opt");
+    describeField(opt->add_field(), "sub", 1, FieldDescriptorProto::TYPE_MESSAGE, ".deep.Opt");
     for (const char* options :
          {"File", "Message", "Field", "Enum", "EnumValue", "ExtensionRange", "Oneof", "Service", "Method"}) {
-        FieldDescriptorProto* extension = file->add_extension();
-        extension->set_name(std::string(options) + "_opt");
-        extension->set_number(50000);
-        extension->set_label(FieldDescriptorProto::LABEL_OPTIONAL);
-        extension->set_type(FieldDescriptorProto::TYPE_MESSAGE);
-        extension->set_type_name(".deep.Opt");
-        extension->set_extendee(".google.protobuf." + std::string(options) + "Options");
+        describeField(file->add_extension(), std::string(options) + "_opt", 50000,
+                      FieldDescriptorProto::TYPE_MESSAGE, ".deep.Opt")
+            ->set_extendee(".google.protobuf." + std::string(options) + "Options");
     }
     deepOption(file->mutable_options(), "File_opt", aggregate);
 
     DescriptorProto* holder = file->add_message_type();
     holder->set_name("Holder");
     deepOption(holder->mutable_options(), "Message_opt", aggregate);
-    deepOption(addField(holder, "id", 1, FieldDescriptorProto::TYPE_INT32)->mutable_options(), "Field_opt",
-               aggregate);
+    deepOption(
+        describeField(holder->add_field(), "id", 1, FieldDescriptorProto::TYPE_INT32)->mutable_options(),
+        "Field_opt", aggregate);
     deepOption(holder->add_oneof_decl()->mutable_options(), "Oneof_opt", aggregate);
     holder->mutable_oneof_decl(0)->set_name("choice");
-    addField(holder, "a", 2, FieldDescriptorProto::TYPE_INT32)->set_oneof_index(0);
-    addField(holder, "b", 3, FieldDescriptorProto::TYPE_STRING)->set_oneof_index(0);
+    describeField(holder->add_field(), "a", 2, FieldDescriptorProto::TYPE_INT32)->set_oneof_index(0);
+    describeField(holder->add_field(), "b", 3, FieldDescriptorProto::TYPE_STRING)->set_oneof_index(0);
     DescriptorProto::ExtensionRange* range = holder->add_extension_range();
     range->set_start(100);
     range->set_end(200);

@@ -187,27 +187,18 @@ std::string ringSet(int types, bool closed) {
     google::protobuf::FileDescriptorProto* file = set.add_file();
     file->set_name("ring.proto");
     file->set_package("ring");
-    const auto add = [](google::protobuf::DescriptorProto* message, const char* name, int number,
-                        FieldDescriptorProto::Label label, const std::string& typeName) {
-        FieldDescriptorProto* field = message->add_field();
-        field->set_name(name);
-        field->set_number(number);
-        field->set_label(label);
-        field->set_type(typeName.empty() ? FieldDescriptorProto::TYPE_INT32
-                                         : FieldDescriptorProto::TYPE_MESSAGE);
-        if (!typeName.empty()) field->set_type_name(typeName);
-    };
     for (int i = 0; i < types; ++i) {
         google::protobuf::DescriptorProto* message = file->add_message_type();
         message->set_name(numberedName("R", i, ""));
-        add(message, "value", 1, FieldDescriptorProto::LABEL_OPTIONAL, "");
+        describeField(message->add_field(), "value", 1, FieldDescriptorProto::TYPE_INT32);
         if (i + 1 < types || closed)
-            add(message, "next", 2, FieldDescriptorProto::LABEL_OPTIONAL,
-                numberedName(".ring.R", (i + 1) % types, ""));
+            describeField(message->add_field(), "next", 2, FieldDescriptorProto::TYPE_MESSAGE,
+                          numberedName(".ring.R", (i + 1) % types, ""));
     }
     google::protobuf::DescriptorProto* root = file->add_message_type();
     root->set_name("Root");
-    add(root, "items", 1, FieldDescriptorProto::LABEL_REPEATED, ".ring.R0");
+    describeField(root->add_field(), "items", 1, FieldDescriptorProto::TYPE_MESSAGE, ".ring.R0",
+                  FieldDescriptorProto::LABEL_REPEATED);
     return set.SerializeAsString();
 }
 
